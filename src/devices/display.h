@@ -1,0 +1,128 @@
+// The software VGA display: 640x480, 16 colour indexes, kept as four bit planes of 80 bytes
+// per scan line. Owns the current colour, line-style mask, write mode, current position,
+// viewport, world window and text window. Calls nothing but the standard library.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace zelk {
+
+constexpr int SCREEN_WIDTH = 640;
+constexpr int SCREEN_HEIGHT = 480;
+constexpr int PLANE_STRIDE = 80;  // bytes per scan line in each plane
+constexpr int PLANE_SIZE = PLANE_STRIDE * SCREEN_HEIGHT;
+
+enum class WriteMode { Replace, Xor };
+
+struct PaletteEntry {
+    std::uint8_t r = 0, g = 0, b = 0;  // 6-bit parts, 0 to 63
+};
+
+struct Display {
+    // planes[p][y * 80 + x / 8], bit 7 is the leftmost pixel of the byte; plane p holds bit p
+    // of the colour index.
+    std::array<std::vector<std::uint8_t>, 4> planes;
+    std::array<PaletteEntry, 16> palette{};
+    bool graphics_mode = false;
+    bool refuse_graphics = false;  // a host without a display makes entering the mode fail
+
+    int colour = 15;
+    std::uint16_t line_style = 0xFFFF;
+    WriteMode write_mode = WriteMode::Replace;
+
+    // Viewport in absolute pixels; pixel coordinates given to the operations are relative to
+    // its top-left corner and drawing is clipped to it.
+    int vp_x1 = 0, vp_y1 = 0, vp_x2 = SCREEN_WIDTH - 1, vp_y2 = SCREEN_HEIGHT - 1;
+    // World window mapped onto the viewport, y upwards.
+    double wx_min = 0.0, wy_min = 0.0, wx_max = 1.0, wy_max = 1.0;
+    // Current position, relative to the viewport.
+    int cur_x = 0, cur_y = 0;
+
+    // Text window in character cells of 8x16, rows 1-30 and columns 1-80 counted from 1.
+    int tw_row1 = 1, tw_col1 = 1, tw_row2 = 30, tw_col2 = 80;
+    int text_row = 1, text_col = 1;  // within the text window, from 1
+    int text_colour = 15;
+
+    // Emulated VGA registers for direct plane access.
+    std::uint8_t gc_index = 0, read_map = 0;      // graphics controller 3CE/3CF
+    std::uint8_t seq_index = 0, map_mask = 0x0F;  // sequencer 3C4/3C5
+
+    // Bumped by every operation that changes a pixel or the palette, so a host can tell
+    // whether the picture needs presenting again.
+    std::uint64_t generation = 0;
+
+    Display();
+};
+
+// Mode. Entering fails (returns false) when the host has no display to show it on.
+bool enter_graphics_mode(Display&);
+void leave_graphics_mode(Display&);
+int screen_width(const Display&);
+int screen_height(const Display&);
+
+// Palette: 6-bit RGB parts. Starts as the standard 16 VGA colours.
+void set_palette_entry(Display&, int index, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+// Drawing state.
+void set_colour(Display&, int index);
+int get_colour(const Display&);
+void set_line_style(Display&, std::uint16_t mask);  // top bit first along every line
+void set_write_mode(Display&, WriteMode);           // lines, rectangles, image blocks
+
+// Viewport (absolute corners, both included) and clearing it to index 0.
+void set_viewport(Display&, int x1, int y1, int x2, int y2);
+void clear_viewport(Display&);
+
+// World window, and the conversions between viewport pixels and world coordinates.
+void set_world_window(Display&, double x_min, double y_min, double x_max, double y_max);
+void pixel_to_world(const Display&, int px, int py, double& wx, double& wy);
+void world_to_pixel(const Display&, double wx, double wy, int& px, int& py);
+
+// Pixel drawing, relative to the viewport, clipped to it.
+void move_to(Display&, int x, int y);
+void line_to(Display&, int x, int y);
+void current_position(const Display&, int& x, int& y);
+void set_pixel(Display&, int x, int y);   // current colour; the mask does not apply
+int get_pixel(const Display&, int x, int y);  // index at a viewport pixel, 0 outside the screen
+void draw_rectangle(Display&, bool filled, int x1, int y1, int x2, int y2);
+void draw_ellipse(Display&, bool filled, int x1, int y1, int x2, int y2);
+// Paints the region around (x, y) in the current colour up to pixels of `boundary`.
+// A seed outside the viewport, or on a boundary pixel, does nothing.
+void flood_fill(Display&, int x, int y, int boundary);
+
+// World drawing: the same operations through the world window. Coordinates may be huge,
+// infinite or not a number; they are clipped in double precision before any stepping.
+void move_to_w(Display&, double x, double y);
+void line_to_w(Display&, double x, double y);
+void current_position_w(const Display&, double& x, double& y);
+void set_pixel_w(Display&, double x, double y);
+void fill_rectangle_w(Display&, double x1, double y1, double x2, double y2);
+void flood_fill_w(Display&, double x, double y, int boundary);
+
+// Text window on the 30x80 grid of 8x16 cells, and writing a string at the text position
+// in the text colour (code page 437 bytes).
+void set_text_window(Display&, int row1, int col1, int row2, int col2);
+void set_text_position(Display&, int row, int col);
+void set_text_colour(Display&, int index);
+void output_text(Display&, std::string_view text);
+
+// Image blocks: 16-bit width, 16-bit height, then per row planes 0 to 3 of ceil(w/8) bytes.
+// Corners relative to the viewport, in any order.
+std::uint32_t image_size(int x1, int y1, int x2, int y2);
+void save_image(const Display&, int x1, int y1, int x2, int y2, std::uint8_t* block);
+// Puts a block with its top-left corner at (x, y); `size` bounds what is read of `block`.
+void put_image(Display&, int x, int y, const std::uint8_t* block, std::size_t size, WriteMode);
+
+// Direct plane access: the graphics controller's Read Map Select (3CE index 4, 3CF value)
+// chooses the plane read; the sequencer's Map Mask (3C4 index 2, 3C5 value) the planes written.
+void port_out(Display&, std::uint16_t port, std::uint8_t value);
+std::uint8_t video_read(const Display&, std::uint32_t offset);
+void video_write(Display&, std::uint32_t offset, std::uint8_t value);
+
+// Colour index of an absolute screen pixel, for presenting and for tests.
+int screen_pixel(const Display&, int x, int y);
+
+}  // namespace zelk

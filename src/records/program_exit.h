@@ -1,0 +1,11 @@
+// Leaving the program from deep inside a reader or a drawer: throw this, catch it in main,
+// and let the exit routine close the streams and remove the block files in one place.
+#pragma once
+
+namespace zelk {
+
+struct ProgramExit {
+    int code = 0;
+};
+
+}  // namespace zelk
