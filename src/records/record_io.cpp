@@ -1,0 +1,67 @@
+#include "records/record_io.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zelk {
+namespace {
+constexpr std::size_t kBufferSize = 64 * 1024;
+}
+
+RecordWriter::RecordWriter(std::FILE* file) : file_(file) { buffer_.reserve(kBufferSize); }
+
+RecordWriter::~RecordWriter() { flush(); }
+
+void RecordWriter::write_kind(RecordKind kind) {
+    const std::uint8_t byte = static_cast<std::uint8_t>(kind);
+    write(&byte, 1);
+}
+
+void RecordWriter::write(const std::uint8_t* data, std::size_t size) {
+    if (file_ == nullptr) return;
+    if (buffer_.size() + size > kBufferSize) flush();
+    if (size >= kBufferSize) {
+        if (std::fwrite(data, 1, size, file_) != size) failed_ = true;
+        return;
+    }
+    buffer_.insert(buffer_.end(), data, data + size);
+}
+
+void RecordWriter::flush() {
+    if (file_ == nullptr) return;
+    if (!buffer_.empty()) {
+        if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
+        buffer_.clear();
+    }
+    if (std::fflush(file_) != 0) failed_ = true;
+}
+
+RecordReader::RecordReader(std::FILE* file) : file_(file), buffer_(kBufferSize) {}
+
+bool RecordReader::refill() {
+    if (file_ == nullptr) return false;
+    pos_ = 0;
+    end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    return end_ > 0;
+}
+
+int RecordReader::read_kind() {
+    if (pos_ == end_ && !refill()) return -1;
+    return buffer_[pos_++];
+}
+
+bool RecordReader::read_exact(std::uint8_t* dst, std::size_t n) {
+    while (n > 0) {
+        if (pos_ == end_ && !refill()) return false;
+        const std::size_t take = std::min(n, end_ - pos_);
+        std::memcpy(dst, buffer_.data() + pos_, take);
+        pos_ += take;
+        dst += take;
+        n -= take;
+    }
+    return true;
+}
+
+void RecordReader::reset() { pos_ = end_ = 0; }
+
+}  // namespace zelk

@@ -1,0 +1,57 @@
+// Buffered reading and writing of drawing record files, so that neither side makes a system
+// call per record. Neither class owns its FILE.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "records/records.h"
+
+namespace zelk {
+
+class RecordWriter {
+public:
+    // A null file discards everything written: used when a block file cannot be created,
+    // so the block's entities are still read but go nowhere.
+    explicit RecordWriter(std::FILE* file);
+    ~RecordWriter();
+    RecordWriter(const RecordWriter&) = delete;
+    RecordWriter& operator=(const RecordWriter&) = delete;
+
+    void write_kind(RecordKind kind);
+    void write(const std::uint8_t* data, std::size_t size);
+    // Buffered: flush before anyone reads the file.
+    void flush();
+    // True once a write to the file has failed (disk full and the like).
+    bool failed() const { return failed_; }
+
+private:
+    std::FILE* file_;
+    std::vector<std::uint8_t> buffer_;
+    bool failed_ = false;
+};
+
+class RecordReader {
+public:
+    // Reads ahead from the FILE's current position; after rewinding the FILE, call reset()
+    // (or make a new reader), since buffered bytes belong to the old position.
+    explicit RecordReader(std::FILE* file);
+    RecordReader(const RecordReader&) = delete;
+    RecordReader& operator=(const RecordReader&) = delete;
+
+    // Next byte 0..255, -1 at the end of the file.
+    int read_kind();
+    // False (and nothing more) when the file ends first.
+    bool read_exact(std::uint8_t* dst, std::size_t n);
+    // Forgets the read-ahead bytes.
+    void reset();
+
+private:
+    bool refill();
+    std::FILE* file_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t pos_ = 0, end_ = 0;
+};
+
+}  // namespace zelk

@@ -1,0 +1,142 @@
+// Drawing record files: the kind byte before each record and the fixed layouts of the record
+// bodies. This header is the one definition of the format; the converter writes it and the
+// renderer reads it. Owns nothing else and calls nothing.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zelk {
+
+// The kind byte of a record and, at the same time, the code of a DXF keyword.
+enum class RecordKind : std::int8_t {
+    Line = 1, Polyline = 2, Text = 3, Circle = 4, Arc = 5, Trace = 6, Solid = 7, Point = 8,
+    Insert = 9, EndOfFile = 10, EndSection = 11, EndBlock = 12, Block = 13, Ltype = 14,
+    Layer = 15, LimMin = 16, LimMax = 17, FillMode = 18, GridMode = 19, GridUnit = 20,
+    AcadVer = 21, TdCreate = 22, TdUpdate = 23, TdInDwg = 24, Face3d = 25, Unknown = -1
+};
+
+struct VertexRecord {
+    float width = 0, x = 0, y = 0, z = 0;
+    std::int16_t flags = 0;
+};
+
+struct LineRecord {
+    float x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+    char layer[32]{};
+};
+
+struct CircleRecord {
+    float x = 0, y = 0, z = 0, radius = 0;
+    char layer[32]{};
+};
+
+// The radius comes after the two angles in the file.
+struct ArcRecord {
+    float x = 0, y = 0, z = 0, start_angle = 0, end_angle = 0, radius = 0;
+    char layer[32]{};
+};
+
+struct PointRecord {
+    float x = 0, y = 0, z = 0;
+    char layer[32]{};
+};
+
+struct Corner3 {
+    float x = 0, y = 0, z = 0;
+};
+
+struct TraceRecord {
+    Corner3 corners[4]{};
+    char layer[32]{};
+};
+
+struct SolidRecord {
+    Corner3 corners[4]{};
+    char layer[32]{};
+};
+
+// An INSERT carries no layer of its own.
+struct InsertRecord {
+    char block_name[32]{};
+    float x = 0, y = 0, z = 0, x_scale = 1, y_scale = 1, z_scale = 1, rotation = 0;
+    std::int16_t columns = 0, rows = 0;
+    float column_spacing = 0, row_spacing = 0;
+};
+
+struct TextRecord {
+    char text[80]{};
+    char style[80]{};
+    float x = 0, y = 0, z = 0, height = 0, rotation = 0;
+    char layer[32]{};
+    std::int16_t justification = 0;
+};
+
+constexpr int POLYLINE_SLOTS = 100;
+
+// The body holds all 100 slots as they stand; the vertex_count vertices that matter follow
+// the body as separate vertex records.
+struct PolylineRecord {
+    VertexRecord vertices[POLYLINE_SLOTS]{};
+    char layer[32]{};
+    std::int16_t vertex_count = 0;
+    std::int16_t reserved = 0;
+    std::int16_t flags = 0;
+};
+
+constexpr std::size_t kVertexRecordSize = 18, kLineRecordSize = 56, kCircleRecordSize = 48,
+                      kArcRecordSize = 56, kPointRecordSize = 44, kTraceRecordSize = 80,
+                      kSolidRecordSize = 80, kInsertRecordSize = 72, kTextRecordSize = 214,
+                      kPolylineRecordSize = 1838;
+
+// encode writes exactly the record's size in bytes (little-endian, IEEE single); decode reads it.
+void encode(const VertexRecord&, std::uint8_t* out);
+void encode(const LineRecord&, std::uint8_t* out);
+void encode(const CircleRecord&, std::uint8_t* out);
+void encode(const ArcRecord&, std::uint8_t* out);
+void encode(const PointRecord&, std::uint8_t* out);
+void encode(const TraceRecord&, std::uint8_t* out);
+void encode(const SolidRecord&, std::uint8_t* out);
+void encode(const InsertRecord&, std::uint8_t* out);
+void encode(const TextRecord&, std::uint8_t* out);
+void encode(const PolylineRecord&, std::uint8_t* out);
+
+VertexRecord decode_vertex(const std::uint8_t* in);
+LineRecord decode_line(const std::uint8_t* in);
+CircleRecord decode_circle(const std::uint8_t* in);
+ArcRecord decode_arc(const std::uint8_t* in);
+PointRecord decode_point(const std::uint8_t* in);
+TraceRecord decode_trace(const std::uint8_t* in);
+SolidRecord decode_solid(const std::uint8_t* in);
+InsertRecord decode_insert(const std::uint8_t* in);
+TextRecord decode_text(const std::uint8_t* in);
+PolylineRecord decode_polyline(const std::uint8_t* in);
+
+// Body bytes after the kind byte for kinds 1..9, 0 for every other kind.
+std::size_t record_body_size(int kind);
+
+// The one rule for a block's file name: the first 8 characters of the name, then ".blx".
+// Every character that is not a letter, a digit, '-', '_' or '$' becomes '_', and an empty
+// name becomes "_", so the file always lies in the current directory and is never hidden.
+// Used by the BLOCKS reader, the renderer's draw_insert and the exit routine.
+std::string block_file_name(std::string_view block_name);
+
+// A fixed field that may lack a terminator: the string up to the first NUL or the field's size.
+std::string_view field_string(const char* field, std::size_t size);
+
+// Fills a fixed field with the first `size` bytes of value, zero-padding the rest. A value of
+// `size` bytes or more leaves no terminator, as the format says.
+void set_field(char* field, std::size_t size, std::string_view value);
+
+template <std::size_t N>
+std::string_view field_string(const char (&field)[N]) {
+    return field_string(field, N);
+}
+
+template <std::size_t N>
+void set_field(char (&field)[N], std::string_view value) {
+    set_field(field, N, value);
+}
+
+}  // namespace zelk

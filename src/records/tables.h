@@ -1,0 +1,71 @@
+// The drawing tables kept in memory for the whole run: layers, line type names, blocks and
+// the header information. Plain data, filled by the converter and read by the renderer and
+// the viewer.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "records/view.h"
+
+namespace zelk {
+
+constexpr int LAYER_SLOTS = 10, LINETYPE_SLOTS = 5;
+
+// Names of 32 characters or more fill their field with no terminator; compare them through
+// field_string (records.h), which the record layer fields use too, so both sides agree.
+struct LayerEntry {
+    char name[32]{};
+    std::int16_t colour = 0;
+    char linetype[32]{};
+    std::int16_t visible = 0;
+};
+
+struct LayerTable {
+    std::array<LayerEntry, LAYER_SLOTS> entries{};
+    std::int16_t layer_count = 0;
+};
+
+struct LinetypeTable {
+    std::array<std::array<char, 32>, LINETYPE_SLOTS> names{};
+    std::int16_t linetype_count = 0;
+};
+
+struct BlockEntry {
+    char name[32]{};
+    char layer[32]{};
+    std::int16_t block_flags = 0;
+    float base_x = 0, base_y = 0;
+    // Set once this run has created the entry's block file: the exit routine removes only
+    // files the program wrote itself.
+    bool file_written = false;
+};
+
+// Grows past 20 so every block file is removed at exit; the entry count is the block count.
+struct BlockTable {
+    std::vector<BlockEntry> entries;
+};
+
+struct DrawingInfo {
+    ViewWindow limits{0, 0, 100, 100};
+    float grid_spacing_x = 1.0f, grid_spacing_y = 1.0f;
+    // version, created, updated and edit_time are shown together by the information window.
+    char version[10]{};
+    char created[80]{};
+    char updated[80]{};
+    char edit_time[80]{};
+    std::string file_base_name, file_extension;
+};
+
+struct DrawingTables {
+    LayerTable layers;
+    LinetypeTable linetypes;
+    BlockTable blocks;
+    bool allocated = false;
+};
+
+// Empties the three tables and marks them unallocated; safe to call more than once.
+void release_tables(DrawingTables& tables);
+
+}  // namespace zelk
