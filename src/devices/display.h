@@ -40,6 +40,10 @@ struct Display {
     double wx_min = 0.0, wy_min = 0.0, wx_max = 1.0, wy_max = 1.0;
     // Current position, relative to the viewport.
     int cur_x = 0, cur_y = 0;
+    // The world point of the last world move or line, kept exactly so that a chain of world
+    // lines does not drift by the rounding to pixels; valid while cur_world_exact is set.
+    double cur_wx = 0.0, cur_wy = 0.0;
+    bool cur_world_exact = false;
 
     // Text window in character cells of 8x16, rows 1-30 and columns 1-80 counted from 1.
     int tw_row1 = 1, tw_col1 = 1, tw_row2 = 30, tw_col2 = 80;

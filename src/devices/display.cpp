@@ -1,0 +1,713 @@
+// The software VGA display. Everything is drawn straight into the four bit planes; the only
+// state besides the planes is the small set of settings in Display.
+#include "devices/display.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "devices/screen_font_data.inc"
+
+namespace zelk {
+
+namespace {
+
+// The standard 16 colours in 6-bit parts.
+constexpr PaletteEntry kDefaultPalette[16] = {
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+};
+
+// Far enough outside any viewport that nothing is drawn, small enough for int arithmetic.
+constexpr int kFarAway = 1 << 30;
+
+int to_pixel(double v) {
+    if (std::isnan(v)) return -kFarAway;
+    if (v < -kFarAway) return -kFarAway;
+    if (v > kFarAway) return kFarAway;
+    return static_cast<int>(std::lround(v));
+}
+
+// Per-plane colour masks: 0xFF where the colour index has that plane's bit.
+struct ColourMasks {
+    std::uint8_t m[4];
+    explicit ColourMasks(int colour) {
+        for (int p = 0; p < 4; ++p) m[p] = ((colour >> p) & 1) ? 0xFF : 0x00;
+    }
+};
+
+inline void plot_abs(Display& d, int x, int y, const ColourMasks& cm, bool xor_mode) {
+    const std::size_t i = static_cast<std::size_t>(y) * PLANE_STRIDE + (x >> 3);
+    const std::uint8_t bit = static_cast<std::uint8_t>(0x80u >> (x & 7));
+    for (int p = 0; p < 4; ++p) {
+        std::uint8_t& b = d.planes[p][i];
+        if (xor_mode)
+            b ^= cm.m[p] & bit;
+        else
+            b = static_cast<std::uint8_t>((b & ~bit) | (cm.m[p] & bit));
+    }
+}
+
+inline bool in_viewport_abs(const Display& d, long long x, long long y) {
+    return x >= d.vp_x1 && x <= d.vp_x2 && y >= d.vp_y1 && y <= d.vp_y2;
+}
+
+inline void apply_byte(std::uint8_t& b, std::uint8_t src, std::uint8_t mask, bool xor_mode) {
+    if (xor_mode)
+        b ^= src & mask;
+    else
+        b = static_cast<std::uint8_t>((b & ~mask) | (src & mask));
+}
+
+// Absolute span [xl, xr] of one scan line, already clipped to the screen.
+void fill_span_abs(Display& d, int y, int xl, int xr, const ColourMasks& cm, bool xor_mode) {
+    const int bl = xl >> 3, br = xr >> 3;
+    const std::uint8_t ml = static_cast<std::uint8_t>(0xFFu >> (xl & 7));
+    const std::uint8_t mr = static_cast<std::uint8_t>(0xFFu << (7 - (xr & 7)));
+    for (int p = 0; p < 4; ++p) {
+        std::uint8_t* row = d.planes[p].data() + static_cast<std::size_t>(y) * PLANE_STRIDE;
+        const std::uint8_t c = cm.m[p];
+        if (bl == br) {
+            apply_byte(row[bl], c, ml & mr, xor_mode);
+            continue;
+        }
+        apply_byte(row[bl], c, ml, xor_mode);
+        if (xor_mode) {
+            for (int i = bl + 1; i < br; ++i) row[i] ^= c;
+        } else if (br - bl > 1) {
+            std::memset(row + bl + 1, c, static_cast<std::size_t>(br - bl - 1));
+        }
+        apply_byte(row[br], c, mr, xor_mode);
+    }
+}
+
+// A span relative to nothing: absolute coordinates, clipped here to the viewport.
+void fill_span_clipped(Display& d, long long y, long long xl, long long xr, const ColourMasks& cm,
+                       bool xor_mode) {
+    if (y < d.vp_y1 || y > d.vp_y2) return;
+    xl = std::max<long long>(xl, d.vp_x1);
+    xr = std::min<long long>(xr, d.vp_x2);
+    if (xl > xr) return;
+    fill_span_abs(d, static_cast<int>(y), static_cast<int>(xl), static_cast<int>(xr), cm, xor_mode);
+}
+
+// Integer line between two absolute pixels known to lie inside the viewport. `phase` is how
+// many pixels of the style pattern were already used before the first pixel.
+void line_pixels(Display& d, int x0, int y0, int x1, int y1, int phase) {
+    const ColourMasks cm(d.colour);
+    const bool xor_mode = d.write_mode == WriteMode::Xor;
+    const std::uint16_t style = d.line_style;
+    int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    const int n = std::max(dx, dy);
+    int x = x0, y = y0;
+    // Error term of the classic midpoint stepping, on the major axis.
+    if (dx >= dy) {
+        int err = 2 * dy - dx;
+        for (int i = 0; i <= n; ++i) {
+            if ((style >> (15 - ((i + phase) & 15))) & 1) plot_abs(d, x, y, cm, xor_mode);
+            if (err > 0) {
+                y += sy;
+                err -= 2 * dx;
+            }
+            err += 2 * dy;
+            x += sx;
+        }
+    } else {
+        int err = 2 * dx - dy;
+        for (int i = 0; i <= n; ++i) {
+            if ((style >> (15 - ((i + phase) & 15))) & 1) plot_abs(d, x, y, cm, xor_mode);
+            if (err > 0) {
+                x += sx;
+                err -= 2 * dy;
+            }
+            err += 2 * dx;
+            y += sy;
+        }
+    }
+}
+
+// A segment between two absolute points given in double precision: clipped to the viewport
+// first (so huge, infinite or NaN coordinates cost nothing), then stepped pixel by pixel.
+// The style pattern keeps its phase from the segment's true start.
+void draw_segment_abs(Display& d, long double x0, long double y0, long double x1, long double y1) {
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+    const long double dx = x1 - x0, dy = y1 - y0;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+    // Half a pixel less a little, so that the rounded clipped ends stay inside.
+    const long double xmin = d.vp_x1 - 0.499L, xmax = d.vp_x2 + 0.499L;
+    const long double ymin = d.vp_y1 - 0.499L, ymax = d.vp_y2 + 0.499L;
+    long double t0 = 0.0L, t1 = 1.0L;
+    const long double p[4] = {-dx, dx, -dy, dy};
+    const long double q[4] = {x0 - xmin, xmax - x0, y0 - ymin, ymax - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0L) {
+            if (q[i] < 0.0L) return;
+            continue;
+        }
+        const long double r = q[i] / p[i];
+        if (p[i] < 0.0L) {
+            if (r > t1) return;
+            if (r > t0) t0 = r;
+        } else {
+            if (r < t0) return;
+            if (r < t1) t1 = r;
+        }
+    }
+    const long double cx0 = x0 + t0 * dx, cy0 = y0 + t0 * dy;
+    const long double cx1 = x0 + t1 * dx, cy1 = y0 + t1 * dy;
+    int phase = 0;
+    if (t0 > 0.0L) {
+        const long double skipped = std::max(std::fabs(cx0 - x0), std::fabs(cy0 - y0));
+        phase = static_cast<int>(std::fmod(std::round(skipped), 16.0L));
+    }
+    auto clampi = [](long double v, int lo, int hi) {
+        const long r = std::lround(v);
+        return static_cast<int>(std::clamp<long>(r, lo, hi));
+    };
+    const int ix0 = clampi(cx0, d.vp_x1, d.vp_x2), iy0 = clampi(cy0, d.vp_y1, d.vp_y2);
+    const int ix1 = clampi(cx1, d.vp_x1, d.vp_x2), iy1 = clampi(cy1, d.vp_y1, d.vp_y2);
+    line_pixels(d, ix0, iy0, ix1, iy1, phase);
+}
+
+// World point to viewport-relative pixel, unrounded.
+void world_to_pixel_d(const Display& d, double wx, double wy, double& px, double& py) {
+    const double w = d.vp_x2 - d.vp_x1, h = d.vp_y2 - d.vp_y1;
+    const double spanx = d.wx_max - d.wx_min, spany = d.wy_max - d.wy_min;
+    // A window of no width (or a broken one) maps everything onto the viewport's middle.
+    if (spanx == 0.0 || !std::isfinite(spanx))
+        px = w / 2.0;
+    else
+        px = (wx - d.wx_min) * (w / spanx);
+    if (spany == 0.0 || !std::isfinite(spany))
+        py = h / 2.0;
+    else
+        py = (d.wy_max - wy) * (h / spany);
+}
+
+void current_world_point(const Display& d, double& wx, double& wy) {
+    if (d.cur_world_exact) {
+        wx = d.cur_wx;
+        wy = d.cur_wy;
+    } else {
+        pixel_to_world(d, d.cur_x, d.cur_y, wx, wy);
+    }
+}
+
+// Outline or filled rectangle between absolute corners.
+void rectangle_abs(Display& d, bool filled, long long x1, long long y1, long long x2, long long y2) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    if (filled) {
+        const ColourMasks cm(d.colour);
+        const bool xor_mode = d.write_mode == WriteMode::Xor;
+        const long long top = std::max<long long>(y1, d.vp_y1), bottom = std::min<long long>(y2, d.vp_y2);
+        for (long long y = top; y <= bottom; ++y) fill_span_clipped(d, y, x1, x2, cm, xor_mode);
+        return;
+    }
+    // Each pixel of the outline is drawn once, so that an XOR rectangle drawn twice is gone.
+    using ld = long double;
+    draw_segment_abs(d, ld(x1), ld(y1), ld(x2), ld(y1));
+    if (y2 > y1) draw_segment_abs(d, ld(x1), ld(y2), ld(x2), ld(y2));
+    if (y2 - y1 > 1) {
+        draw_segment_abs(d, ld(x1), ld(y1 + 1), ld(x1), ld(y2 - 1));
+        if (x2 > x1) draw_segment_abs(d, ld(x2), ld(y1 + 1), ld(x2), ld(y2 - 1));
+    }
+}
+
+// 8 bits starting at `bitpos` of an MSB-first bit row of `nbits` bits; zeros outside it.
+inline std::uint8_t bits_at(const std::uint8_t* row, long long bitpos, long long nbits) {
+    if (bitpos >= 0 && bitpos + 8 <= nbits) {
+        const std::size_t i = static_cast<std::size_t>(bitpos >> 3);
+        const int o = static_cast<int>(bitpos & 7);
+        if (o == 0) return row[i];
+        return static_cast<std::uint8_t>((row[i] << o) | (row[i + 1] >> (8 - o)));
+    }
+    std::uint8_t v = 0;
+    for (int k = 0; k < 8; ++k) {
+        const long long b = bitpos + k;
+        if (b >= 0 && b < nbits && ((row[b >> 3] >> (7 - (b & 7))) & 1)) v |= static_cast<std::uint8_t>(0x80u >> k);
+    }
+    return v;
+}
+
+inline std::uint64_t load_be64(const std::uint8_t* p) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+constexpr int kWords = SCREEN_WIDTH / 64;  // 64-pixel words per scan line
+
+inline bool bit_set(const std::uint64_t* row, int x) { return (row[x >> 6] >> (63 - (x & 63))) & 1; }
+
+// First x >= from whose bit equals `want`, or SCREEN_WIDTH when there is none.
+int find_right(const std::uint64_t* row, int from, bool want) {
+    int wi = from >> 6;
+    if (wi >= kWords) return SCREEN_WIDTH;
+    std::uint64_t w = want ? row[wi] : ~row[wi];
+    w &= ~0ULL >> (from & 63);
+    while (true) {
+        if (w) return wi * 64 + std::countl_zero(w);
+        if (++wi >= kWords) return SCREEN_WIDTH;
+        w = want ? row[wi] : ~row[wi];
+    }
+}
+
+// Last x <= from whose bit is clear, or -1 when there is none.
+int find_clear_left(const std::uint64_t* row, int from) {
+    int wi = from >> 6;
+    std::uint64_t w = ~row[wi] & (~0ULL << (63 - (from & 63)));
+    while (true) {
+        if (w) return wi * 64 + 63 - std::countr_zero(w);
+        if (--wi < 0) return -1;
+        w = ~row[wi];
+    }
+}
+
+void clear_bits(std::uint64_t* row, int l, int r) {
+    for (int wi = l >> 6; wi <= (r >> 6); ++wi) {
+        const int lo = std::max(l, wi * 64) - wi * 64, hi = std::min(r, wi * 64 + 63) - wi * 64;
+        const std::uint64_t m = (~0ULL >> lo) & (~0ULL << (63 - hi));
+        row[wi] &= ~m;
+    }
+}
+
+// Code page 437 cell of the text window.
+void draw_cell(Display& d, int abs_col, int abs_row, unsigned char c) {
+    const int y0 = abs_row * 16;
+    for (int r = 0; r < 16; ++r) {
+        const std::uint8_t g = kScreenFont[c][r];
+        const std::size_t i = static_cast<std::size_t>(y0 + r) * PLANE_STRIDE + abs_col;
+        for (int p = 0; p < 4; ++p) d.planes[p][i] = ((d.text_colour >> p) & 1) ? g : 0;
+    }
+}
+
+void scroll_text_window(Display& d) {
+    const int c1 = d.tw_col1 - 1, ncols = d.tw_col2 - d.tw_col1 + 1;
+    const int top = (d.tw_row1 - 1) * 16, bottom = d.tw_row2 * 16;  // bottom exclusive
+    for (int p = 0; p < 4; ++p) {
+        std::uint8_t* base = d.planes[p].data();
+        for (int y = top; y + 16 < bottom; ++y)
+            std::memmove(base + y * PLANE_STRIDE + c1, base + (y + 16) * PLANE_STRIDE + c1, ncols);
+        for (int y = std::max(top, bottom - 16); y < bottom; ++y)
+            std::memset(base + y * PLANE_STRIDE + c1, 0, ncols);
+    }
+}
+
+}  // namespace
+
+Display::Display() {
+    for (auto& p : planes) p.assign(PLANE_SIZE, 0);
+    std::copy(std::begin(kDefaultPalette), std::end(kDefaultPalette), palette.begin());
+}
+
+bool enter_graphics_mode(Display& d) {
+    if (d.refuse_graphics) return false;
+    // Setting the mode clears the screen and puts every setting back to its start.
+    const std::uint64_t generation = d.generation;
+    d = Display();
+    d.generation = generation + 1;
+    d.graphics_mode = true;
+    return true;
+}
+
+void leave_graphics_mode(Display& d) {
+    d.graphics_mode = false;
+    ++d.generation;
+}
+
+int screen_width(const Display&) { return SCREEN_WIDTH; }
+int screen_height(const Display&) { return SCREEN_HEIGHT; }
+
+void set_palette_entry(Display& d, int index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    if (index < 0 || index > 15) return;
+    d.palette[index] = {static_cast<std::uint8_t>(r & 63), static_cast<std::uint8_t>(g & 63),
+                        static_cast<std::uint8_t>(b & 63)};
+    ++d.generation;
+}
+
+// Like the hardware, only the low four bits of a colour index count.
+void set_colour(Display& d, int index) { d.colour = index & 15; }
+int get_colour(const Display& d) { return d.colour; }
+void set_line_style(Display& d, std::uint16_t mask) { d.line_style = mask; }
+void set_write_mode(Display& d, WriteMode mode) { d.write_mode = mode; }
+
+void set_viewport(Display& d, int x1, int y1, int x2, int y2) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    d.vp_x1 = std::clamp(x1, 0, SCREEN_WIDTH - 1);
+    d.vp_x2 = std::clamp(x2, 0, SCREEN_WIDTH - 1);
+    d.vp_y1 = std::clamp(y1, 0, SCREEN_HEIGHT - 1);
+    d.vp_y2 = std::clamp(y2, 0, SCREEN_HEIGHT - 1);
+    d.cur_x = d.cur_y = 0;
+    d.cur_world_exact = false;
+}
+
+void clear_viewport(Display& d) {
+    const ColourMasks cm(0);
+    for (int y = d.vp_y1; y <= d.vp_y2; ++y) fill_span_abs(d, y, d.vp_x1, d.vp_x2, cm, false);
+    d.cur_x = d.cur_y = 0;
+    d.cur_world_exact = false;
+    ++d.generation;
+}
+
+void set_world_window(Display& d, double x_min, double y_min, double x_max, double y_max) {
+    d.wx_min = x_min;
+    d.wy_min = y_min;
+    d.wx_max = x_max;
+    d.wy_max = y_max;
+}
+
+void pixel_to_world(const Display& d, int px, int py, double& wx, double& wy) {
+    const double w = d.vp_x2 - d.vp_x1, h = d.vp_y2 - d.vp_y1;
+    const double spanx = d.wx_max - d.wx_min, spany = d.wy_max - d.wy_min;
+    wx = w > 0.0 ? d.wx_min + px * (spanx / w) : d.wx_min;
+    wy = h > 0.0 ? d.wy_max - py * (spany / h) : d.wy_max;
+}
+
+void world_to_pixel(const Display& d, double wx, double wy, int& px, int& py) {
+    double fx, fy;
+    world_to_pixel_d(d, wx, wy, fx, fy);
+    px = to_pixel(fx);
+    py = to_pixel(fy);
+}
+
+void move_to(Display& d, int x, int y) {
+    d.cur_x = x;
+    d.cur_y = y;
+    d.cur_world_exact = false;
+}
+
+void line_to(Display& d, int x, int y) {
+    draw_segment_abs(d, static_cast<long double>(d.vp_x1) + d.cur_x, static_cast<long double>(d.vp_y1) + d.cur_y,
+                     static_cast<long double>(d.vp_x1) + x, static_cast<long double>(d.vp_y1) + y);
+    move_to(d, x, y);
+    ++d.generation;
+}
+
+void current_position(const Display& d, int& x, int& y) {
+    x = d.cur_x;
+    y = d.cur_y;
+}
+
+void set_pixel(Display& d, int x, int y) {
+    const long long ax = static_cast<long long>(d.vp_x1) + x, ay = static_cast<long long>(d.vp_y1) + y;
+    if (!in_viewport_abs(d, ax, ay)) return;
+    plot_abs(d, static_cast<int>(ax), static_cast<int>(ay), ColourMasks(d.colour), false);
+    ++d.generation;
+}
+
+int get_pixel(const Display& d, int x, int y) {
+    const long long ax = static_cast<long long>(d.vp_x1) + x, ay = static_cast<long long>(d.vp_y1) + y;
+    if (ax < 0 || ay < 0 || ax >= SCREEN_WIDTH || ay >= SCREEN_HEIGHT) return 0;
+    return screen_pixel(d, static_cast<int>(ax), static_cast<int>(ay));
+}
+
+void draw_rectangle(Display& d, bool filled, int x1, int y1, int x2, int y2) {
+    rectangle_abs(d, filled, static_cast<long long>(d.vp_x1) + x1, static_cast<long long>(d.vp_y1) + y1,
+                  static_cast<long long>(d.vp_x1) + x2, static_cast<long long>(d.vp_y1) + y2);
+    ++d.generation;
+}
+
+void draw_ellipse(Display& d, bool filled, int x1, int y1, int x2, int y2) {
+    long long ax1 = static_cast<long long>(d.vp_x1) + x1, ax2 = static_cast<long long>(d.vp_x1) + x2;
+    long long ay1 = static_cast<long long>(d.vp_y1) + y1, ay2 = static_cast<long long>(d.vp_y1) + y2;
+    if (ax1 > ax2) std::swap(ax1, ax2);
+    if (ay1 > ay2) std::swap(ay1, ay2);
+    const double cx = (static_cast<double>(ax1) + static_cast<double>(ax2)) / 2.0;
+    const double cy = (static_cast<double>(ay1) + static_cast<double>(ay2)) / 2.0;
+    // Radii half a pixel beyond the centres of the corner pixels, so the ellipse touches
+    // all four sides of the bounding box, both corners included.
+    const double a = (static_cast<double>(ax2) - static_cast<double>(ax1)) / 2.0 + 0.5;
+    const double b = (static_cast<double>(ay2) - static_cast<double>(ay1)) / 2.0 + 0.5;
+    // The span of one row of the filled ellipse; empty (l > r) outside it.
+    auto span = [&](long long y, long long& l, long long& r) {
+        if (y < ay1 || y > ay2) {
+            l = 1;
+            r = 0;
+            return;
+        }
+        const double t = (static_cast<double>(y) - cy) / b;
+        const double half = a * std::sqrt(std::max(0.0, 1.0 - t * t)) - 0.5;
+        double lo = std::ceil(cx - half - 1e-9), hi = std::floor(cx + half + 1e-9);
+        if (lo > hi) {
+            lo = std::floor(cx);
+            hi = std::ceil(cx);
+        }
+        l = static_cast<long long>(lo);
+        r = static_cast<long long>(hi);
+    };
+    const ColourMasks cm(d.colour);
+    const bool xor_mode = d.write_mode == WriteMode::Xor;
+    const long long top = std::max<long long>(ay1, d.vp_y1), bottom = std::min<long long>(ay2, d.vp_y2);
+    for (long long y = top; y <= bottom; ++y) {
+        long long l, r;
+        span(y, l, r);
+        if (filled) {
+            fill_span_clipped(d, y, l, r, cm, xor_mode);
+            continue;
+        }
+        // Outline: the pixels of the filled shape with a 4-neighbour outside it.
+        long long lu, ru, ld, rd;
+        span(y - 1, lu, ru);
+        span(y + 1, ld, rd);
+        long long il = std::max({l + 1, lu, ld}), ir = std::min({r - 1, ru, rd});
+        if (lu > ru || ld > rd) il = r + 1, ir = r;  // top or bottom row: all of it
+        if (il > ir) {
+            fill_span_clipped(d, y, l, r, cm, xor_mode);
+        } else {
+            fill_span_clipped(d, y, l, il - 1, cm, xor_mode);
+            fill_span_clipped(d, y, ir + 1, r, cm, xor_mode);
+        }
+    }
+    ++d.generation;
+}
+
+void flood_fill(Display& d, int x, int y, int boundary) {
+    const long long sx = static_cast<long long>(d.vp_x1) + x, sy = static_cast<long long>(d.vp_y1) + y;
+    if (!in_viewport_abs(d, sx, sy)) return;
+    boundary &= 15;
+    // One bit per pixel that may still be painted: inside the viewport, not of the boundary
+    // colour, not painted yet. Painting clears the bit, so the fill ends whatever colours the
+    // region already holds, and memory is this map plus a stack of run starts.
+    std::vector<std::uint64_t> open(static_cast<std::size_t>(SCREEN_HEIGHT) * kWords, 0);
+    std::uint64_t vp_mask[kWords];
+    for (int wi = 0; wi < kWords; ++wi) {
+        const int lo = std::max(d.vp_x1, wi * 64), hi = std::min(d.vp_x2, wi * 64 + 63);
+        vp_mask[wi] = lo > hi ? 0 : (~0ULL >> (lo - wi * 64)) & (~0ULL << (63 - (hi - wi * 64)));
+    }
+    for (int row = d.vp_y1; row <= d.vp_y2; ++row) {
+        for (int wi = 0; wi < kWords; ++wi) {
+            if (!vp_mask[wi]) continue;
+            std::uint64_t same = ~0ULL;
+            for (int p = 0; p < 4; ++p) {
+                const std::uint64_t v = load_be64(d.planes[p].data() + row * PLANE_STRIDE + wi * 8);
+                same &= ((boundary >> p) & 1) ? v : ~v;
+            }
+            open[static_cast<std::size_t>(row) * kWords + wi] = ~same & vp_mask[wi];
+        }
+    }
+    auto row_of = [&](int r) { return open.data() + static_cast<std::size_t>(r) * kWords; };
+    if (!bit_set(row_of(static_cast<int>(sy)), static_cast<int>(sx))) return;
+
+    const ColourMasks cm(d.colour);
+    struct Seed {
+        std::int16_t x, y;
+    };
+    std::vector<Seed> stack;
+    stack.reserve(1024);
+    stack.push_back({static_cast<std::int16_t>(sx), static_cast<std::int16_t>(sy)});
+    while (!stack.empty()) {
+        const Seed s = stack.back();
+        stack.pop_back();
+        std::uint64_t* row = row_of(s.y);
+        if (!bit_set(row, s.x)) continue;
+        const int l = find_clear_left(row, s.x) + 1;
+        const int r = find_right(row, s.x, false) - 1;
+        clear_bits(row, l, r);
+        fill_span_abs(d, s.y, l, r, cm, false);
+        for (int ny : {s.y - 1, s.y + 1}) {
+            if (ny < d.vp_y1 || ny > d.vp_y2) continue;
+            const std::uint64_t* nrow = row_of(ny);
+            int cx = l;
+            while (cx <= r) {
+                const int start = find_right(nrow, cx, true);
+                if (start > r) break;
+                stack.push_back({static_cast<std::int16_t>(start), static_cast<std::int16_t>(ny)});
+                cx = find_right(nrow, start, false) + 1;
+            }
+        }
+    }
+    ++d.generation;
+}
+
+void move_to_w(Display& d, double x, double y) {
+    double px, py;
+    world_to_pixel_d(d, x, y, px, py);
+    d.cur_x = to_pixel(px);
+    d.cur_y = to_pixel(py);
+    d.cur_wx = x;
+    d.cur_wy = y;
+    d.cur_world_exact = true;
+}
+
+void line_to_w(Display& d, double x, double y) {
+    double wx0, wy0, px0, py0, px1, py1;
+    current_world_point(d, wx0, wy0);
+    world_to_pixel_d(d, wx0, wy0, px0, py0);
+    world_to_pixel_d(d, x, y, px1, py1);
+    draw_segment_abs(d, static_cast<long double>(px0) + d.vp_x1, static_cast<long double>(py0) + d.vp_y1,
+                     static_cast<long double>(px1) + d.vp_x1, static_cast<long double>(py1) + d.vp_y1);
+    move_to_w(d, x, y);
+    ++d.generation;
+}
+
+void current_position_w(const Display& d, double& x, double& y) { current_world_point(d, x, y); }
+
+void set_pixel_w(Display& d, double x, double y) {
+    double px, py;
+    world_to_pixel_d(d, x, y, px, py);
+    if (!std::isfinite(px) || !std::isfinite(py)) return;
+    set_pixel(d, to_pixel(px), to_pixel(py));
+}
+
+void fill_rectangle_w(Display& d, double x1, double y1, double x2, double y2) {
+    double px1, py1, px2, py2;
+    world_to_pixel_d(d, x1, y1, px1, py1);
+    world_to_pixel_d(d, x2, y2, px2, py2);
+    if (std::isnan(px1) || std::isnan(py1) || std::isnan(px2) || std::isnan(py2)) return;
+    draw_rectangle(d, true, to_pixel(px1), to_pixel(py1), to_pixel(px2), to_pixel(py2));
+}
+
+void flood_fill_w(Display& d, double x, double y, int boundary) {
+    double px, py;
+    world_to_pixel_d(d, x, y, px, py);
+    if (!std::isfinite(px) || !std::isfinite(py)) return;
+    flood_fill(d, to_pixel(px), to_pixel(py), boundary);
+}
+
+void set_text_window(Display& d, int row1, int col1, int row2, int col2) {
+    if (row1 > row2) std::swap(row1, row2);
+    if (col1 > col2) std::swap(col1, col2);
+    d.tw_row1 = std::clamp(row1, 1, 30);
+    d.tw_row2 = std::clamp(row2, 1, 30);
+    d.tw_col1 = std::clamp(col1, 1, 80);
+    d.tw_col2 = std::clamp(col2, 1, 80);
+    d.text_row = d.text_col = 1;
+}
+
+void set_text_position(Display& d, int row, int col) {
+    d.text_row = std::clamp(row, 1, d.tw_row2 - d.tw_row1 + 1);
+    d.text_col = std::clamp(col, 1, d.tw_col2 - d.tw_col1 + 1);
+}
+
+void set_text_colour(Display& d, int index) { d.text_colour = index & 15; }
+
+void output_text(Display& d, std::string_view text) {
+    const int rows = d.tw_row2 - d.tw_row1 + 1, cols = d.tw_col2 - d.tw_col1 + 1;
+    auto next_line = [&] {
+        d.text_col = 1;
+        if (d.text_row < rows)
+            ++d.text_row;
+        else
+            scroll_text_window(d);
+    };
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\n') {
+            next_line();
+            continue;
+        }
+        if (c == '\r') {
+            d.text_col = 1;
+            continue;
+        }
+        if (d.text_col > cols) next_line();
+        draw_cell(d, d.tw_col1 - 1 + d.text_col - 1, d.tw_row1 - 1 + d.text_row - 1, c);
+        ++d.text_col;
+    }
+    ++d.generation;
+}
+
+std::uint32_t image_size(int x1, int y1, int x2, int y2) {
+    const long long w = std::llabs(static_cast<long long>(x2) - x1) + 1;
+    const long long h = std::llabs(static_cast<long long>(y2) - y1) + 1;
+    // Width and height are 16-bit fields of the block: a larger rectangle has no block.
+    if (w > 0xFFFF || h > 0xFFFF) return 0;
+    return static_cast<std::uint32_t>(4 + 4 * ((w + 7) / 8) * h);
+}
+
+void save_image(const Display& d, int x1, int y1, int x2, int y2, std::uint8_t* block) {
+    if (!block || image_size(x1, y1, x2, y2) == 0) return;
+    const long long left = static_cast<long long>(d.vp_x1) + std::min(x1, x2);
+    const long long top = static_cast<long long>(d.vp_y1) + std::min(y1, y2);
+    const int w = std::abs(x2 - x1) + 1, h = std::abs(y2 - y1) + 1;
+    const int bpr = (w + 7) / 8;
+    block[0] = static_cast<std::uint8_t>(w & 0xFF);
+    block[1] = static_cast<std::uint8_t>(w >> 8);
+    block[2] = static_cast<std::uint8_t>(h & 0xFF);
+    block[3] = static_cast<std::uint8_t>(h >> 8);
+    const std::uint8_t last_mask = static_cast<std::uint8_t>(0xFFu << ((8 - (w & 7)) & 7));
+    std::uint8_t* out = block + 4;
+    for (int r = 0; r < h; ++r) {
+        const long long ay = top + r;
+        for (int p = 0; p < 4; ++p) {
+            if (ay < 0 || ay >= SCREEN_HEIGHT) {
+                std::memset(out, 0, bpr);
+                out += bpr;
+                continue;
+            }
+            const std::uint8_t* row = d.planes[p].data() + ay * PLANE_STRIDE;
+            for (int j = 0; j < bpr; ++j) *out++ = bits_at(row, left + 8LL * j, SCREEN_WIDTH);
+            out[-1] &= last_mask;
+        }
+    }
+}
+
+void put_image(Display& d, int x, int y, const std::uint8_t* block, std::size_t size, WriteMode mode) {
+    if (!block || size < 4) return;
+    const int w = block[0] | (block[1] << 8), h = block[2] | (block[3] << 8);
+    if (w == 0 || h == 0) return;
+    const long long bpr = (w + 7) / 8, row_bytes = 4 * bpr;
+    const long long rows = std::min<long long>(h, static_cast<long long>((size - 4) / row_bytes));
+    const long long ax0 = static_cast<long long>(d.vp_x1) + x, ay0 = static_cast<long long>(d.vp_y1) + y;
+    const long long xs = std::max<long long>(ax0, d.vp_x1), xe = std::min<long long>(ax0 + w - 1, d.vp_x2);
+    if (xs > xe) return;
+    const bool xor_mode = mode == WriteMode::Xor;
+    for (long long r = 0; r < rows; ++r) {
+        const long long ay = ay0 + r;
+        if (ay < d.vp_y1 || ay > d.vp_y2) continue;
+        const std::uint8_t* src_row = block + 4 + r * row_bytes;
+        for (int p = 0; p < 4; ++p) {
+            const std::uint8_t* src = src_row + p * bpr;
+            std::uint8_t* dst = d.planes[p].data() + ay * PLANE_STRIDE;
+            for (long long db = xs >> 3; db <= (xe >> 3); ++db) {
+                const long long bx = db * 8;
+                const int lo = static_cast<int>(std::max(xs, bx) - bx), hi = static_cast<int>(std::min(xe, bx + 7) - bx);
+                const std::uint8_t m = static_cast<std::uint8_t>((0xFFu >> lo) & (0xFFu << (7 - hi)));
+                apply_byte(dst[db], bits_at(src, bx - ax0, w), m, xor_mode);
+            }
+        }
+    }
+    ++d.generation;
+}
+
+void port_out(Display& d, std::uint16_t port, std::uint8_t value) {
+    switch (port) {
+        case 0x3CE: d.gc_index = value; break;
+        case 0x3CF:
+            if (d.gc_index == 4) d.read_map = value & 3;
+            break;
+        case 0x3C4: d.seq_index = value; break;
+        case 0x3C5:
+            if (d.seq_index == 2) d.map_mask = value & 0x0F;
+            break;
+        default: break;  // no other register is emulated
+    }
+}
+
+std::uint8_t video_read(const Display& d, std::uint32_t offset) {
+    if (offset >= static_cast<std::uint32_t>(PLANE_SIZE)) return 0;
+    return d.planes[d.read_map & 3][offset];
+}
+
+void video_write(Display& d, std::uint32_t offset, std::uint8_t value) {
+    if (offset >= static_cast<std::uint32_t>(PLANE_SIZE)) return;
+    for (int p = 0; p < 4; ++p)
+        if ((d.map_mask >> p) & 1) d.planes[p][offset] = value;
+    ++d.generation;
+}
+
+int screen_pixel(const Display& d, int x, int y) {
+    if (x < 0 || y < 0 || x >= SCREEN_WIDTH || y >= SCREEN_HEIGHT) return 0;
+    const std::size_t i = static_cast<std::size_t>(y) * PLANE_STRIDE + (x >> 3);
+    const int s = 7 - (x & 7);
+    return ((d.planes[0][i] >> s) & 1) | (((d.planes[1][i] >> s) & 1) << 1) | (((d.planes[2][i] >> s) & 1) << 2) |
+           (((d.planes[3][i] >> s) & 1) << 3);
+}
+
+}  // namespace zelk
