@@ -1,0 +1,83 @@
+// The section driver and the entity dispatch loop.
+#include <new>
+
+#include "dxf/dxf_reader.h"
+#include "records/program_exit.h"
+
+namespace zelk {
+
+ConversionResult convert_dxf(DxfReader& r, RecordWriter& out) {
+    const bool quiet = r.flags.has(DISPLAY_QUIET);
+    ConversionResult result;
+    try {
+        r.tables.layers = LayerTable{};
+        r.tables.linetypes = LinetypeTable{};
+        r.tables.blocks.entries.clear();
+        r.tables.blocks.entries.reserve(20);
+        r.tables.allocated = true;
+
+        while (!r.is("EOF")) {
+            if (!r.next()) break;
+            if (!quiet) std::fputs(".", r.console);
+            const bool full = r.flags.entities_only == 0;
+            if (full && r.is("HEADER")) {
+                read_header_section(r);
+                ++result.sections;
+            } else if (full && r.is("TABLES")) {
+                read_tables_section(r);
+                ++result.sections;
+            } else if (full && r.is("BLOCKS")) {
+                read_blocks_section(r);
+                ++result.sections;
+            } else if (r.is("ENTITIES")) {
+                read_entities(r, out);
+                ++result.sections;
+            }
+            if (r.at_end()) break;
+        }
+    } catch (const std::bad_alloc&) {
+        // The block table is the only one that grows; without memory the run cannot go on.
+        std::fputs("\nNot enough memory for the drawing tables!", r.console);
+        std::fflush(r.console);
+        throw ProgramExit{EXIT_CONVERTER_FAILURE};
+    }
+    out.write_kind(RecordKind::EndOfFile);
+    out.flush();
+    result.ended_early = r.at_end();
+    if (result.ended_early) {
+        // Said even with -Q: the drawing shown may be incomplete.
+        std::fputs("\nThe DXF file ends early (no EOF): the drawing may be incomplete.", r.console);
+    }
+    if (out.failed()) std::fputs("\nError writing the drawing records!", r.console);
+    if (result.sections == 0) {
+        std::fputs("\nNot a FULL DXF!\a", r.console);
+        std::fputs("\nSee the ZELK Reference Manual for help.", r.console);
+        std::fflush(r.console);
+        throw ProgramExit{EXIT_NOT_FULL_DXF};
+    }
+    std::fflush(r.console);
+    return result;
+}
+
+void read_entities(DxfReader& r, RecordWriter& out) {
+    if (!r.next()) return;
+    RecordKind k = keyword_code(r.token());
+    while (k != RecordKind::EndSection && k != RecordKind::EndBlock) {
+        switch (k) {
+            case RecordKind::Line: read_line(r, out); break;
+            case RecordKind::Polyline: read_polyline(r, out); break;
+            case RecordKind::Text: read_text(r, out); break;
+            case RecordKind::Circle: read_circle(r, out); break;
+            case RecordKind::Arc: read_arc(r, out); break;
+            case RecordKind::Trace: read_trace(r, out); break;
+            case RecordKind::Solid: read_solid(r, out); break;
+            case RecordKind::Point: read_point(r, out); break;
+            case RecordKind::Insert: read_insert(r, out); break;
+            default: break;  // 3DFACE and everything else is passed over token by token
+        }
+        if (!r.next()) return;
+        k = keyword_code(r.token());
+    }
+}
+
+}  // namespace zelk

@@ -1,0 +1,168 @@
+// The seven simple entity readers. LINE and INSERT find every field by its group code; CIRCLE,
+// ARC, POINT, TRACE and SOLID take their first group, whatever its code, as the layer.
+#include <array>
+#include <cstdio>
+
+#include "dxf/dxf_reader.h"
+#include "dxf/numbers.h"
+#include "records/program_exit.h"
+
+namespace zelk {
+namespace {
+
+template <typename Record, std::size_t Size>
+void write_record(RecordWriter& out, RecordKind kind, const Record& record) {
+    std::array<std::uint8_t, Size> body{};
+    encode(record, body.data());
+    out.write_kind(kind);
+    out.write(body.data(), body.size());
+}
+
+// Group code and value in pairs until the group code "0": store(code) looks at the value
+// in the current token. A cut-off entity is written with what it had.
+template <typename Store>
+void read_groups(DxfReader& r, Store store) {
+    while (!r.is("0")) {
+        const int code = parse_int(r.token());
+        if (!r.next()) return;
+        store(code);
+        if (!r.next()) return;
+    }
+}
+
+// The first form: the first group's value is the layer, then pairs.
+template <typename Store>
+void read_layer_first(DxfReader& r, char (&layer)[32], Store store) {
+    if (!r.next() || !r.next()) return;
+    set_field(layer, r.token());
+    if (!r.next()) return;
+    read_groups(r, store);
+}
+
+void store_corner(Corner3 (&corners)[4], int code, float v) {
+    // 10..13 are x of corners 1..4, 20..23 y, 30..33 z.
+    const int axis = code / 10 - 1, corner = code % 10;
+    if (axis < 0 || axis > 2 || corner > 3) return;
+    Corner3& c = corners[corner];
+    (axis == 0 ? c.x : axis == 1 ? c.y : c.z) = v;
+}
+
+template <typename Record>
+Record read_corners(DxfReader& r) {
+    Record rec;
+    read_layer_first(r, rec.layer, [&](int code) {
+        if (code >= 10 && code <= 33) store_corner(rec.corners, code, parse_float(r.token()));
+    });
+    return rec;
+}
+
+}  // namespace
+
+void read_line(DxfReader& r, RecordWriter& out) {
+    LineRecord rec;
+    if (r.next()) {
+        read_groups(r, [&](int code) {
+            const float v = parse_float(r.token());
+            switch (code) {
+                case 10: rec.x1 = v; break;
+                case 20: rec.y1 = v; break;
+                case 30: rec.z1 = v; break;
+                case 11: rec.x2 = v; break;
+                case 21: rec.y2 = v; break;
+                case 31: rec.z2 = v; break;
+                case 8: set_field(rec.layer, r.token()); break;
+                case 3:
+                    // Kept from the program's history: a LINE never holds a group 3, so one
+                    // means the file is not what it claims to be.
+                    std::fputs("\nERROR reading file!", r.console);
+                    std::fflush(r.console);
+                    throw ProgramExit{EXIT_CONVERTER_FAILURE};
+                default: break;
+            }
+        });
+    }
+    write_record<LineRecord, kLineRecordSize>(out, RecordKind::Line, rec);
+}
+
+void read_circle(DxfReader& r, RecordWriter& out) {
+    CircleRecord rec;
+    read_layer_first(r, rec.layer, [&](int code) {
+        const float v = parse_float(r.token());
+        switch (code) {
+            case 10: rec.x = v; break;
+            case 20: rec.y = v; break;
+            case 30: rec.z = v; break;
+            case 40: rec.radius = v; break;
+            default: break;
+        }
+    });
+    write_record<CircleRecord, kCircleRecordSize>(out, RecordKind::Circle, rec);
+}
+
+void read_arc(DxfReader& r, RecordWriter& out) {
+    ArcRecord rec;
+    read_layer_first(r, rec.layer, [&](int code) {
+        const float v = parse_float(r.token());
+        switch (code) {
+            case 10: rec.x = v; break;
+            case 20: rec.y = v; break;
+            case 30: rec.z = v; break;
+            case 40: rec.radius = v; break;
+            case 50: rec.start_angle = v; break;
+            case 51: rec.end_angle = v; break;
+            default: break;
+        }
+    });
+    write_record<ArcRecord, kArcRecordSize>(out, RecordKind::Arc, rec);
+}
+
+void read_point(DxfReader& r, RecordWriter& out) {
+    PointRecord rec;
+    read_layer_first(r, rec.layer, [&](int code) {
+        const float v = parse_float(r.token());
+        switch (code) {
+            case 10: rec.x = v; break;
+            case 20: rec.y = v; break;
+            case 30: rec.z = v; break;
+            default: break;
+        }
+    });
+    write_record<PointRecord, kPointRecordSize>(out, RecordKind::Point, rec);
+}
+
+void read_trace(DxfReader& r, RecordWriter& out) {
+    write_record<TraceRecord, kTraceRecordSize>(out, RecordKind::Trace, read_corners<TraceRecord>(r));
+}
+
+void read_solid(DxfReader& r, RecordWriter& out) {
+    write_record<SolidRecord, kSolidRecordSize>(out, RecordKind::Solid, read_corners<SolidRecord>(r));
+}
+
+void read_insert(DxfReader& r, RecordWriter& out) {
+    InsertRecord rec;
+    rec.x_scale = rec.y_scale = rec.z_scale = 1.0f;
+    rec.rotation = 0.0f;
+    if (r.next()) {
+        read_groups(r, [&](int code) {
+            const float v = parse_float(r.token());
+            switch (code) {
+                case 2: set_field(rec.block_name, r.token()); break;
+                case 10: rec.x = v; break;
+                case 20: rec.y = v; break;
+                case 30: rec.z = v; break;
+                case 41: rec.x_scale = v; break;
+                case 42: rec.y_scale = v; break;
+                case 43: rec.z_scale = v; break;
+                case 50: rec.rotation = v; break;
+                case 70: rec.columns = parse_int16(r.token()); break;
+                case 71: rec.rows = parse_int16(r.token()); break;
+                case 44: rec.column_spacing = v; break;
+                case 45: rec.row_spacing = v; break;
+                default: break;
+            }
+        });
+    }
+    write_record<InsertRecord, kInsertRecordSize>(out, RecordKind::Insert, rec);
+}
+
+}  // namespace zelk

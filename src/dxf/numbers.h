@@ -1,0 +1,21 @@
+// Number conversions of DXF values, independent of the locale: the file always uses '.'.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace zelk {
+
+// A decimal floating-point number: leading white space, an optional sign, digits with an
+// optional decimal point, an optional exponent; stops at the first character that cannot
+// continue the number; text without a number gives 0. Out of range gives +-HUGE_VAL.
+double parse_double(std::string_view text);
+// parse_double rounded to single precision; values beyond the float range become +-FLT_MAX.
+float parse_float(std::string_view text);
+float to_single(double value);
+// A decimal integer: leading white space, an optional sign, digits up to the first other
+// character; no digits give 0; saturates at the int range.
+int parse_int(std::string_view text);
+// parse_int saturated to the 16-bit range of the record fields.
+std::int16_t parse_int16(std::string_view text);
+
+}  // namespace zelk

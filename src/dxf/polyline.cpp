@@ -1,0 +1,106 @@
+// POLYLINE with its VERTEX entities and SEQEND, into one record with up to 100 vertices.
+#include <array>
+
+#include "dxf/dxf_reader.h"
+#include "dxf/numbers.h"
+
+namespace zelk {
+
+std::int16_t vertex_mask_for(std::int16_t flags, std::int16_t current) {
+    switch (flags & ~1) {
+        case 0: return 0;
+        case 2: return 3;
+        case 4: return 8;
+        case 8: return 32;
+        case 16: return 64;
+        case 64: return 128;
+        default: return current;
+    }
+}
+
+void read_polyline(DxfReader& r, RecordWriter& out) {
+    PolylineRecord rec;
+    float width = 0.0f;
+    std::int16_t vertex_mask = 0;
+    bool closed = false;
+
+    // Polyline groups. Every token that is not the value of a known group is looked at as a
+    // group code. A polyline without vertices ends at its SEQEND here rather than reading on
+    // into the following entities.
+    while (!r.is("VERTEX") && !r.is("SEQEND")) {
+        const int code = parse_int(r.token());
+        if (!r.next()) break;
+        if (code == 8 || code == 40 || code == 41 || code == 70) {
+            if (code == 8) {
+                set_field(rec.layer, r.token());
+            } else if (code == 70) {
+                rec.flags = parse_int16(r.token());
+                if (rec.flags & 1) closed = true;
+                vertex_mask = vertex_mask_for(rec.flags, vertex_mask);
+            } else {
+                width = parse_float(r.token());
+            }
+            if (!r.next()) break;
+        }
+    }
+
+    // Vertices.
+    rec.vertex_count = 0;
+    while (!r.at_end() && !r.is("SEQEND")) {
+        if (!r.is("VERTEX") || rec.vertex_count == POLYLINE_SLOTS) {
+            r.next();
+            continue;
+        }
+        VertexRecord& slot = rec.vertices[rec.vertex_count];
+        bool keep = true, width_seen = false;
+        r.next();
+        while (!r.at_end() && !r.is("VERTEX") && !r.is("SEQEND")) {
+            const int code = parse_int(r.token());
+            if (!r.next()) break;
+            switch (code) {
+                case 10: slot.x = parse_float(r.token()); break;
+                case 20: slot.y = parse_float(r.token()); break;
+                case 30: slot.z = parse_float(r.token()); break;
+                case 40:
+                    width = parse_float(r.token());
+                    width_seen = true;
+                    break;
+                case 8:
+                case 41: break;
+                case 42: vertex_mask = 3; break;  // a bulge: from now on only curve-fit flags count
+                case 70:
+                    slot.flags = parse_int16(r.token());
+                    // Flags 0 are an ordinary vertex, the same as no group 70: some writers
+                    // give every vertex its group 70.
+                    keep = slot.flags == 0 || (slot.flags & vertex_mask) != 0;
+                    break;
+                default: continue;  // not a known group: the token just read is examined next
+            }
+            r.next();
+        }
+        slot.width = width;
+        if (width_seen) width = 0.0f;
+        if (keep) ++rec.vertex_count;
+    }
+
+    // The closing vertex repeats the first one, so the last segment runs back to the start.
+    // With all 100 slots in use it takes the last slot's place: the record has no 101st.
+    if (closed) {
+        const int last = rec.vertex_count < POLYLINE_SLOTS ? rec.vertex_count : POLYLINE_SLOTS - 1;
+        VertexRecord& c = rec.vertices[last];
+        c.width = rec.vertices[0].width;
+        c.x = rec.vertices[0].x;
+        c.y = rec.vertices[0].y;
+        c.z = rec.vertices[0].z;
+        rec.vertex_count = static_cast<std::int16_t>(last + 1);
+    }
+
+    std::array<std::uint8_t, kPolylineRecordSize + POLYLINE_SLOTS * kVertexRecordSize> body{};
+    encode(rec, body.data());
+    for (int i = 0; i < rec.vertex_count; ++i)
+        encode(rec.vertices[i], body.data() + kPolylineRecordSize + i * kVertexRecordSize);
+    out.write_kind(RecordKind::Polyline);
+    out.write(body.data(), kPolylineRecordSize + rec.vertex_count * kVertexRecordSize);
+}
+
+}  // namespace zelk

@@ -1,0 +1,92 @@
+// TEXT: the value is the raw rest of its line, with the control codes replaced.
+#include <array>
+#include <string>
+
+#include "dxf/dxf_reader.h"
+#include "dxf/numbers.h"
+
+namespace zelk {
+namespace {
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::size_t find_ignoring_case(const std::string& text, std::string_view code, std::size_t from) {
+    if (code.size() > text.size()) return std::string::npos;
+    for (std::size_t i = from; i + code.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < code.size() && lower(text[i + k]) == code[k]) ++k;
+        if (k == code.size()) return i;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+void substitute_control_codes(std::string& text) {
+    struct Code {
+        std::string_view code, replacement;
+    };
+    // The order matters: "%%%d" gives a percent sign and a degree sign.
+    static constexpr std::array<Code, 7> kCodes{{{"%%127", "\xF8"},
+                                                 {"%%d", "\xF8"},
+                                                 {"%%p", "\xF1"},
+                                                 {"%%c", "\xED"},
+                                                 {"%%%", "%"},
+                                                 {"%%o", ""},
+                                                 {"%%u", ""}}};
+    for (const Code& c : kCodes) {
+        std::size_t s = 0;
+        for (;;) {
+            const std::size_t at = find_ignoring_case(text, c.code, s);
+            if (at == std::string::npos) break;
+            text.replace(at, c.code.size(), c.replacement);
+            // Kept as the program always did it: the search goes on from the previous start
+            // moved by the replacement's length, not from the replacement itself.
+            s += c.replacement.size();
+        }
+    }
+}
+
+void read_text(DxfReader& r, RecordWriter& out) {
+    TextRecord rec;
+    rec.rotation = 0.0f;
+    rec.justification = 0;
+    set_field(rec.style, "STANDARD");
+    if (r.next()) {
+        while (!r.is("0")) {
+            const int code = parse_int(r.token());
+            if (code == 1) {
+                // An empty value line was passed over with the group code's line end: the
+                // text is then empty, and the token after it is already the next group code.
+                std::string value;
+                if (r.tokens.newlines_after_token() < 2) {
+                    r.tokens.read_raw_value();
+                    value = r.token();
+                }
+                substitute_control_codes(value);
+                set_field(rec.text, value);
+                if (!r.next()) break;
+                continue;
+            }
+            if (!r.next()) break;
+            switch (code) {
+                case 7: set_field(rec.style, r.token()); break;
+                case 8: set_field(rec.layer, r.token()); break;
+                case 10: rec.x = parse_float(r.token()); break;
+                case 20: rec.y = parse_float(r.token()); break;
+                case 30: rec.z = parse_float(r.token()); break;
+                case 40: rec.height = parse_float(r.token()); break;
+                case 50: rec.rotation = parse_float(r.token()); break;
+                case 72: rec.justification = parse_int16(r.token()); break;
+                default: break;
+            }
+            if (!r.next()) break;
+        }
+    }
+    std::array<std::uint8_t, kTextRecordSize> body{};
+    encode(rec, body.data());
+    out.write_kind(RecordKind::Text);
+    out.write(body.data(), body.size());
+}
+
+}  // namespace zelk

@@ -1,0 +1,110 @@
+// The DXF reader's input: a buffered byte source with the text-stream rules (CR LF arrives as
+// one newline, byte 0x1A ends the input) and the token reader with its one current token.
+// Every loop of the readers ends when at_end() says a read found nothing more.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/records.h"
+
+namespace zelk {
+
+constexpr std::size_t TOKEN_SIZE = 80;
+
+class DxfInput {
+public:
+    // Reads from an open FILE (not owned), through a buffer of its own.
+    explicit DxfInput(std::FILE* file);
+    // Reads from a copy of text held in memory: for tests and tools.
+    explicit DxfInput(std::string_view text);
+    DxfInput(const DxfInput&) = delete;
+    DxfInput& operator=(const DxfInput&) = delete;
+
+    // The next character after the text-stream rules, -1 at the end of the input.
+    int peek() {
+        if (!has_lookahead_) {
+            lookahead_ = next_char();
+            has_lookahead_ = true;
+        }
+        return lookahead_;
+    }
+    int get() {
+        const int c = peek();
+        has_lookahead_ = false;
+        return c;
+    }
+    // True when reading from the file failed (not at its plain end).
+    bool read_error() const { return read_error_; }
+
+private:
+    int raw_get() {
+        if (pos_ == end_ && !refill()) return -1;
+        return data_[pos_++];
+    }
+    int raw_peek() {
+        if (pos_ == end_ && !refill()) return -1;
+        return data_[pos_];
+    }
+    int next_char() {
+        if (finished_) return -1;
+        int c = raw_get();
+        if (c == 0x1A || c < 0) {
+            finished_ = true;
+            return -1;
+        }
+        if (c == '\r' && raw_peek() == '\n') c = raw_get();
+        return c;
+    }
+    bool refill();
+
+    std::FILE* file_ = nullptr;
+    std::vector<std::uint8_t> storage_;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t pos_ = 0, end_ = 0;
+    bool finished_ = false, read_error_ = false;
+    bool has_lookahead_ = false;
+    int lookahead_ = -1;
+};
+
+inline bool is_dxf_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+class TokenReader {
+public:
+    explicit TokenReader(DxfInput& input) : input_(input) {}
+
+    // Reads the next white-space-separated token into the current token and passes over
+    // the white space after it. A longer token keeps its first 80 characters and the rest
+    // of it is passed over, so one token of the file stays one token. Returns false, leaving
+    // the current token as it was, when the input holds no further token.
+    bool read_token();
+    // Reads the rest of the current line (at most 80 characters, the rest of a longer line
+    // is passed over) into the current token; the newline is consumed, not stored.
+    void read_raw_value();
+
+    std::string_view token() const { return {token_, length_}; }
+    bool is(std::string_view word) const { return token() == word; }
+    // True once a read found the input exhausted.
+    bool at_end() const { return at_end_; }
+    // Line ends passed over after the last token: 2 or more after a group code means its
+    // value line was empty.
+    int newlines_after_token() const { return newlines_after_; }
+    DxfInput& input() { return input_; }
+
+private:
+    DxfInput& input_;
+    char token_[TOKEN_SIZE + 1]{};
+    std::size_t length_ = 0;
+    bool at_end_ = false;
+    int newlines_after_ = 0;
+};
+
+// The keyword table: exact, case-sensitive comparison of the whole token.
+RecordKind keyword_code(std::string_view token);
+
+}  // namespace zelk
