@@ -1,0 +1,182 @@
+#include "app/app.h"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+
+#include "dxf/numbers.h"
+#include "records/program_exit.h"
+#include "records/record_io.h"
+
+namespace zelk {
+
+const char* const BANNER = "ZELK 1.0  Viewer for DXF drawings of releases 10 and 11";
+
+Options parse_command_line(const std::vector<std::string>& args) {
+    Options o;
+    o.prompt = args.empty();
+    for (const std::string& a : args) {
+        if (a.empty() || a[0] != '-') {
+            o.file_name = a;
+            continue;
+        }
+        const char letter = a.size() > 1 ? a[1] : '\0';
+        const std::size_t colon = a.find(':');
+        switch (letter) {
+            case 'e': case 'E': o.entities_only = true; break;
+            case 'f': case 'F': o.fast = true; break;
+            case 'q': case 'Q': o.quiet = true; break;
+            case 'v': case 'V': o.batch_view = true; break;
+            case 'x': case 'X':
+            case 'y': case 'Y':
+                // Without ':' there is no value, and the limit keeps what it had.
+                if (colon != std::string::npos) {
+                    const float v = parse_float(std::string_view(a).substr(colon + 1));
+                    (letter == 'x' || letter == 'X' ? o.x_max : o.y_max) = v;
+                }
+                break;
+            default: break;  // any other letter is ignored
+        }
+    }
+    return o;
+}
+
+std::string with_dxf_extension(const std::string& name) {
+    if (name.find(".dxf") != std::string::npos || name.find(".DXF") != std::string::npos) return name;
+    return name + ".dxf";
+}
+
+void split_file_name(const std::string& path, std::string& base_name, std::string& extension) {
+    const std::size_t slash = path.find_last_of("/\\:");
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = file.find_last_of('.');
+    if (dot == std::string::npos) {
+        base_name = file;
+        extension.clear();
+    } else {
+        base_name = file.substr(0, dot);
+        extension = file.substr(dot);
+    }
+}
+
+namespace {
+
+// One line from the prompt's input, without its line end; a very long line is kept whole,
+// the file system then decides whether such a file exists.
+std::string read_line(std::FILE* in) {
+    std::string line;
+    for (int c = std::fgetc(in); c != EOF && c != '\n'; c = std::fgetc(in)) line.push_back(static_cast<char>(c));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+void say(Run& run, const char* text) { std::fputs(text, run.console); }
+
+}  // namespace
+
+void read_command_line(Run& run, const std::vector<std::string>& args) {
+    run.info.limits = ViewWindow{0, 0, 100, 100};
+    run.options = parse_command_line(args);
+    if (run.options.prompt) {
+        say(run, "Enter DXF file: ");
+        std::fflush(run.console);
+        run.options.file_name = read_line(run.input);
+    }
+    if (run.options.entities_only) run.flags.entities_only = 1;
+    if (run.options.fast) run.flags.bits |= DISPLAY_FAST;
+    if (run.options.quiet) run.flags.bits |= DISPLAY_QUIET;
+    if (run.options.x_max) run.info.limits.x_max = *run.options.x_max;
+    if (run.options.y_max) run.info.limits.y_max = *run.options.y_max;
+    run.dxf_name = with_dxf_extension(run.options.file_name);
+}
+
+void convert_step(Run& run) {
+    const bool quiet = run.flags.has(DISPLAY_QUIET);
+    if (!quiet) std::fprintf(run.console, "\n%s\n", BANNER);
+
+    // Binary reading: the token reader applies the text-stream rules (CR LF, 0x1A) itself.
+    run.dxf = std::fopen(run.dxf_name.c_str(), "rb");
+    if (run.dxf == nullptr) {
+        std::fprintf(run.console, "\nCan't open \"%s\" for reading!", run.dxf_name.c_str());
+        exit_program(run, EXIT_CANNOT_READ);
+    }
+    const std::string records_path = run.directory + "out.rdx";
+    run.records = std::fopen(records_path.c_str(), "w+b");
+    if (run.records == nullptr) {
+        std::fprintf(run.console, "\nCan't open %s for writing!", "out.rdx");
+        exit_program(run, EXIT_CANNOT_WRITE);
+    }
+    split_file_name(run.dxf_name, run.info.file_base_name, run.info.file_extension);
+    if (!quiet) say(run, "\nExtracting information....");
+
+    DxfInput input(run.dxf);
+    DxfReader reader(input, run.tables, run.info, run.flags);
+    reader.console = run.console;
+    reader.block_directory = run.directory;
+    {
+        RecordWriter out(run.records);
+        run.conversion = convert_dxf(reader, out);
+    }
+    if (input.read_error()) std::fprintf(run.console, "\nError reading \"%s\"!", run.dxf_name.c_str());
+    std::fflush(run.console);
+
+    std::fclose(run.dxf);
+    run.dxf = nullptr;
+    if (run.open_resources) run.open_resources(run);
+}
+
+void view_step(Run& run) {
+    // The display comes with the platform layer; until it is wired in, this build has none.
+    say(run, "\nZELK requires a 640x480x16 color VGA display.");
+    exit_program(run, EXIT_NO_DISPLAY);
+}
+
+int finish_program(Run& run, int code) {
+    if (run.ended) return code;
+    run.ended = true;
+    if (run.records) std::fclose(run.records);
+    if (run.dxf) std::fclose(run.dxf);
+    run.records = run.dxf = nullptr;
+    if (run.close_resources) run.close_resources(run);
+    for (const BlockEntry& e : run.tables.blocks.entries) {
+        if (!e.file_written) continue;
+        const std::string path = run.directory + block_file_name(field_string(e.name));
+        std::remove(path.c_str());  // a failure to remove is ignored
+    }
+    release_tables(run.tables);
+    if (code != 0) {
+        say(run, "\nPress a key.......\n");
+        std::fflush(run.console);
+        if (run.wait_for_two_keys) run.wait_for_two_keys();
+    }
+    if (run.restore_video_mode) run.restore_video_mode();
+    std::fflush(run.console);
+    return code;
+}
+
+void exit_program(Run& run, int code) {
+    finish_program(run, code);
+    if (code != 0) throw ProgramExit{code};
+}
+
+int run_program(Run& run, const std::vector<std::string>& args) {
+    try {
+        read_command_line(run, args);
+        convert_step(run);
+        view_step(run);
+        exit_program(run, EXIT_OK);
+        if (!run.flags.has(DISPLAY_QUIET)) std::fprintf(run.console, "\n%s\n", BANNER);
+        std::fflush(run.console);
+        return EXIT_OK;
+    } catch (const ProgramExit& e) {
+        return finish_program(run, e.code);
+    } catch (const std::bad_alloc&) {
+        say(run, "\nNot enough memory!");
+        return finish_program(run, EXIT_CONVERSION);
+    } catch (const std::exception& e) {
+        std::fprintf(run.console, "\nInternal error: %s", e.what());
+        return finish_program(run, EXIT_CONVERSION);
+    }
+}
+
+}  // namespace zelk

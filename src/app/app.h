@@ -1,0 +1,95 @@
+// Start-up and program control: the command line, the order of conversion and viewing, and
+// the exit routine with its exit codes. May call every other subsystem. The run's state is the
+// plain struct Run, which a test makes fresh.
+#pragma once
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dxf/dxf_reader.h"
+#include "records/flags.h"
+#include "records/tables.h"
+
+namespace zelk {
+
+// Exit codes. 0 to 5 are the program's documented ones; 6 and 7 replace the silent status 0
+// of the converter's and the font loader's immediate ends.
+constexpr int EXIT_OK = 0, EXIT_CANNOT_READ = 1, EXIT_CANNOT_WRITE = 2, EXIT_NO_MOUSE = 3, EXIT_NOT_DXF = 4,
+              EXIT_NO_DISPLAY = 5, EXIT_CONVERSION = 6, EXIT_FONT = 7;
+
+extern const char* const BANNER;
+
+struct Options {
+    bool entities_only = false;  // -E
+    bool fast = false;           // -F
+    bool quiet = false;          // -Q
+    bool batch_view = false;     // -V
+    std::optional<float> x_max;  // -X:value
+    std::optional<float> y_max;  // -Y:value
+    // The last argument that is not an option; empty when none was given.
+    std::string file_name;
+    // No arguments at all: the file name is asked for.
+    bool prompt = false;
+};
+
+// Reads the arguments after the program's name, in any order, options in either case.
+Options parse_command_line(const std::vector<std::string>& args);
+// Appends ".dxf" unless the name holds ".dxf" or ".DXF" somewhere.
+std::string with_dxf_extension(const std::string& name);
+// The base name and the extension (with its dot) of a path.
+void split_file_name(const std::string& path, std::string& base_name, std::string& extension);
+
+struct Run {
+    Options options;
+    DisplayFlags flags;
+    DrawingTables tables;
+    DrawingInfo info;
+    ConversionResult conversion;
+
+    std::string dxf_name;  // after the ".dxf" rule
+    std::FILE* dxf = nullptr;
+    std::FILE* records = nullptr;  // "out.rdx", open for writing and reading until the end
+    // Where "out.rdx" and the block files lie; empty means the current directory.
+    std::string directory;
+
+    std::FILE* console = stdout;
+    std::FILE* input = stdin;  // the prompt reads the file name from here
+
+    // Hooks of the host. wait_for_two_keys reads two keys without echo (the raw terminal by
+    // default, returning at once when standard input is no terminal); the others do nothing
+    // until the platform layer sets them.
+    std::function<void()> wait_for_two_keys;
+    std::function<void(Run&)> open_resources;   // step 11: the resource archive
+    std::function<void(Run&)> close_resources;  // closes what open_resources opened
+    std::function<void()> restore_video_mode;
+
+    bool ended = false;  // the exit routine has run
+};
+
+// Steps 1 to 3: the limits' start values, the arguments (or the prompt), the ".dxf" rule.
+void read_command_line(Run& run, const std::vector<std::string>& args);
+// Steps 4 to 11: the banner, opening the files, the conversion, closing the DXF file.
+// Failures go through exit_program, which throws ProgramExit.
+void convert_step(Run& run);
+// Step 12 for a build without a display: says the display mode cannot be set and ends with
+// code 5 through the exit routine.
+void view_step(Run& run);
+
+// The exit routine: closes the streams, removes the block files this run wrote, releases the
+// tables; for a non-zero code prints "\nPress a key.......", waits for two keys, restores the
+// video mode and throws ProgramExit{code}. For code 0 it restores the video mode and returns.
+// Runs its work once; a second call only throws (or returns for 0).
+void exit_program(Run& run, int code);
+// The same work without the throw, for the catch in main: returns the exit status.
+int finish_program(Run& run, int code);
+
+// The whole run, steps 1 to 14, catching ProgramExit; returns the exit status.
+int run_program(Run& run, const std::vector<std::string>& args);
+
+// Reads two keys from a raw terminal without echo; returns at once when standard input is
+// not a terminal, so scripts never hang.
+void wait_for_two_terminal_keys();
+
+}  // namespace zelk
