@@ -1,0 +1,165 @@
+// Font loader. The reading follows the file format token by token: white space separates
+// tokens, a glyph's character is the next byte that is not white space (bytes above 127
+// included), each row is a hexadecimal number. A file that ends inside a glyph leaves that
+// glyph's remaining rows empty.
+#include "text/font.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "devices/data_files.h"
+#include "records/program_exit.h"
+
+namespace zelk {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Next byte that is not white space, or EOF.
+int next_non_space(std::FILE* f) {
+    int c;
+    do {
+        c = std::fgetc(f);
+    } while (c != EOF && is_space(c));
+    return c;
+}
+
+int hex_value(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+enum class Token { Number, End, Bad };
+
+// A decimal number of the header. Values beyond `limit` are reported as bad straight away
+// so that no overflow can happen.
+Token read_decimal(std::FILE* f, long limit, long& value) {
+    int c = next_non_space(f);
+    if (c == EOF) return Token::End;
+    if (c < '0' || c > '9') return Token::Bad;
+    value = 0;
+    while (c >= '0' && c <= '9') {
+        value = value * 10 + (c - '0');
+        if (value > limit) return Token::Bad;
+        c = std::fgetc(f);
+    }
+    if (c != EOF) std::ungetc(c, f);
+    return Token::Number;
+}
+
+// One row: hexadecimal digits, an optional 0x in front, at most 32 bits of value.
+Token read_hex(std::FILE* f, std::uint32_t& value) {
+    int c = next_non_space(f);
+    if (c == EOF) return Token::End;
+    if (c == '0') {
+        int x = std::fgetc(f);
+        if (x == 'x' || x == 'X') {
+            c = std::fgetc(f);
+            if (hex_value(c) < 0) return Token::Bad;
+        } else {
+            if (x != EOF) std::ungetc(x, f);
+        }
+    }
+    if (hex_value(c) < 0) return Token::Bad;
+    std::uint64_t v = 0;
+    while (hex_value(c) >= 0) {
+        v = v * 16 + static_cast<std::uint64_t>(hex_value(c));
+        if (v > 0xFFFFFFFFull) return Token::Bad;
+        c = std::fgetc(f);
+    }
+    if (c != EOF) std::ungetc(c, f);
+    value = static_cast<std::uint32_t>(v);
+    return Token::Number;
+}
+
+[[noreturn]] void fail(BitmapFont& font, const std::string& message) {
+    release_font(font);
+    std::fputs(message.c_str(), stdout);
+    std::fflush(stdout);
+    throw ProgramExit{7};
+}
+
+[[noreturn]] void bad_font(BitmapFont& font, std::string_view name, const std::string& why) {
+    fail(font, "\nFile: " + std::string(name) + "   BAD FONT FILE (" + why + ")!");
+}
+
+}  // namespace
+
+void release_font(BitmapFont& font) {
+    font.glyphs.clear();
+    font.glyphs.shrink_to_fit();
+    font.glyph_count = 0;
+}
+
+void load_font(BitmapFont& font, std::string_view file_name) {
+    release_font(font);
+    font.rows = 0;
+    font.width = 0;
+
+    std::vector<Glyph> table;
+    try {
+        table.resize(FONT_MAX_GLYPHS);
+    } catch (const std::bad_alloc&) {
+        fail(font, "\n\aMemory Allocation Error!");
+    }
+
+    const std::string path = find_data_file(file_name);
+    FilePtr file(std::fopen(path.c_str(), "r"));
+    if (!file) fail(font, "File: " + std::string(file_name) + "   NOT FOUND!");
+    std::FILE* f = file.get();
+
+    long rows = 0, width = 0;
+    if (read_decimal(f, FONT_MAX_ROWS, rows) != Token::Number || rows < 1)
+        bad_font(font, file_name, "glyph rows must be a number from 1 to 60");
+    if (read_decimal(f, FONT_MAX_WIDTH, width) != Token::Number || width < 1)
+        bad_font(font, file_name, "glyph width must be a number from 1 to 32");
+
+    int count = 0;
+    while (count < FONT_MAX_GLYPHS) {
+        const int c = next_non_space(f);
+        if (c == EOF) break;
+        Glyph& g = table[static_cast<std::size_t>(count)];
+        g.character = static_cast<std::uint8_t>(c);
+        ++count;
+        bool at_end = false;
+        for (long r = 0; r < rows; ++r) {
+            std::uint32_t value = 0;
+            const Token t = read_hex(f, value);
+            if (t == Token::End) {
+                at_end = true;  // the rest of this glyph stays empty
+                break;
+            }
+            if (t == Token::Bad)
+                bad_font(font, file_name,
+                         "glyph " + std::to_string(count) + " row " + std::to_string(r + 1) +
+                             " is not a hexadecimal number");
+            g.rows[static_cast<std::size_t>(r)] = value;
+        }
+        if (at_end) break;
+    }
+    if (std::ferror(f)) bad_font(font, file_name, "read error");
+
+    table.resize(static_cast<std::size_t>(count));
+    table.shrink_to_fit();
+    font.glyphs = std::move(table);
+    font.rows = static_cast<std::int16_t>(rows);
+    font.width = static_cast<std::int16_t>(width);
+    font.glyph_count = static_cast<std::int16_t>(count);
+}
+
+const Glyph* find_glyph(const BitmapFont& font, std::uint8_t character) {
+    for (const Glyph& g : font.glyphs)
+        if (g.character == character) return &g;
+    return nullptr;
+}
+
+}  // namespace zelk

@@ -1,0 +1,184 @@
+// String drawing. The current position of the display moves from character to character;
+// a glyph is drawn around its bottom-left anchor, rotated by the direction pair (c, s).
+#include "text/text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace zelk {
+namespace {
+
+int clamp_colour(int colour) { return std::clamp(colour, 0, 15); }
+
+// Pixel coordinates far outside the screen are dropped here, so the display never sees a
+// value that could overflow its own arithmetic.
+void plot(Display& d, long long x, long long y) {
+    constexpr long long kFar = 1 << 20;
+    if (x < -kFar || x > kFar || y < -kFar || y > kFar) return;
+    set_pixel(d, static_cast<int>(x), static_cast<int>(y));
+}
+
+void plot_dot(Display& d, long long x, long long y, bool bold) {
+    if (bold) {
+        plot(d, x - 1, y);
+        plot(d, x, y);
+        plot(d, x - 1, y + 1);
+        plot(d, x, y + 1);
+    } else {
+        plot(d, x, y);
+    }
+}
+
+void draw_glyph(Display& d, const TextState& st, const Glyph& g, long long ax, long long ay,
+                TextDirection dir, int shadow_depth, bool bold) {
+    const int rows = st.font.rows;
+    const int width = st.font.width;
+    for (int r = 0; r < rows; ++r) {
+        const std::uint32_t bits = g.rows[static_cast<std::size_t>(r)];
+        if (bits == 0) continue;
+        for (int k = 0; k < width; ++k) {
+            if (((bits >> (width - 1 - k)) & 1u) == 0) continue;
+            const long long dx = k, dy = r - rows;
+            const long long X = ax + dx * dir.c - dy * dir.s;
+            const long long Y = ay + dx * dir.s + dy * dir.c;
+            if (shadow_depth > 0) {
+                set_colour(d, clamp_colour(st.shadow_colour));
+                for (int i = 1; i <= shadow_depth; ++i) plot_dot(d, X + i, Y + i, bold);
+                set_colour(d, clamp_colour(st.text_colour));
+            }
+            plot_dot(d, X, Y, bold);
+        }
+    }
+}
+
+void draw_string_impl(Display& d, TextState& st, int x, int y, std::string_view text, int angle,
+                      int spacing, int shadow_depth, bool bold) {
+    const int remembered = get_colour(d);
+    set_colour(d, clamp_colour(st.text_colour));
+    const TextDirection dir = text_direction(angle);
+    const long long pitch = static_cast<long long>(st.font.width) + spacing;
+    const long long step_x = pitch * dir.c, step_y = pitch * dir.s;
+    // A depth beyond the screen's size only costs time; nothing more of it can be seen.
+    const int call_depth = std::clamp(shadow_depth, 0, SCREEN_WIDTH);
+    int depth = call_depth;
+
+    long long ax = x, ay = y;
+    move_to(d, x, y);
+    long long n = 0;
+    auto advance = [&] {
+        ++n;
+        ax = x + n * step_x;
+        ay = y + n * step_y;
+        constexpr long long kFar = 1 << 20;
+        move_to(d, static_cast<int>(std::clamp(ax, -kFar, kFar)),
+                static_cast<int>(std::clamp(ay, -kFar, kFar)));
+    };
+
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(text[i]);
+        if (ch == ' ') {
+            advance();
+            continue;
+        }
+        if (ch == '\'' && i + 1 < text.size()) {
+            bool mark = true;
+            switch (text[i + 1]) {
+                case '*': st.shadow_colour = clamp_colour(st.shadow_colour + 1); break;
+                case '/': st.shadow_colour = clamp_colour(st.shadow_colour - 1); break;
+                case '+':
+                    st.text_colour = clamp_colour(st.text_colour + 1);
+                    set_colour(d, st.text_colour);
+                    break;
+                case '-':
+                    st.text_colour = clamp_colour(st.text_colour - 1);
+                    set_colour(d, st.text_colour);
+                    break;
+                case 'S': depth = call_depth; break;
+                case 's': depth = 0; break;
+                default: mark = false; break;
+            }
+            if (mark) {
+                ++i;
+                continue;
+            }
+        }
+        if (const Glyph* g = find_glyph(st.font, ch)) {
+            draw_glyph(d, st, *g, ax, ay, dir, depth, bold);
+            advance();
+        }
+        // A character the font lacks draws nothing and takes no room.
+    }
+    set_colour(d, remembered);
+}
+
+}  // namespace
+
+TextDirection text_direction(int angle) {
+    // Whole turns make no difference, so 360 or -90 read as 0 and 270.
+    const int a = ((angle % 360) + 360) % 360;
+    switch (a) {
+        case 0: return {1, 0};
+        case 90: return {0, -1};
+        case 180: return {-1, 0};
+        case 270: return {0, 1};
+        default: break;
+    }
+    const double r = -a / 180.0 * 3.14159;
+    return {static_cast<int>(std::trunc(std::cos(r))), static_cast<int>(std::trunc(std::sin(r)))};
+}
+
+void draw_string(Display& d, TextState& st, int x, int y, std::string_view text, int angle,
+                 int spacing, int shadow_depth) {
+    draw_string_impl(d, st, x, y, text, angle, spacing, shadow_depth, false);
+}
+
+void draw_string_bold(Display& d, TextState& st, int x, int y, std::string_view text, int angle,
+                      int spacing, int shadow_depth) {
+    draw_string_impl(d, st, x, y, text, angle, spacing, shadow_depth, true);
+}
+
+void draw_string_at(Display& d, TextState& st, double wx, double wy, std::string_view text,
+                    int angle, int spacing, int shadow_depth) {
+    int px = 0, py = 0;
+    world_to_pixel(d, wx, wy, px, py);
+    draw_string(d, st, px, py, text, angle, spacing, shadow_depth);
+}
+
+TextFontChoice text_font_for_height(int h) {
+    if (h <= 5) return {"5x3.fon", 5, 3};
+    if (h <= 8) return {"8x5.fon", 8, 5};
+    if (h <= 13) return {"13x8.fon", 13, 8};
+    return {"20x12.fon", 20, 12};
+}
+
+int text_height_pixels(double height, const ScreenRect& area, const ViewWindow& fitted) {
+    const double h = (area.y2 - area.y1) * height /
+                     (static_cast<double>(fitted.y_max) - fitted.y_min + 0.000001);
+    // Heights that do not fit a 16-bit pixel count (or are no number at all) are held at the
+    // 16-bit range rather than overflowing the conversion.
+    if (std::isnan(h)) return 0;
+    return static_cast<int>(std::trunc(std::clamp(h, -32768.0, 32767.0)));
+}
+
+void draw_text_entity(Display& d, TextState& st, const TextRecord& rec, int entity_colour,
+                      bool fast, const ScreenRect& drawing_area, const ViewWindow& fitted_window) {
+    st.text_colour = entity_colour;
+    if (fast) return;
+    const int h = text_height_pixels(rec.height, drawing_area, fitted_window);
+    if (h == 0) return;
+    const TextFontChoice choice = text_font_for_height(h);
+    const int spacing = h - choice.width;
+    if (choice.size_class != st.loaded_text_font) {
+        load_font(st.font, choice.file_name);
+        st.loaded_text_font = choice.size_class;
+    }
+    // The font can only draw the four right angles readably; a slanted TEXT is shown at the
+    // nearest of them.
+    double rot = std::isfinite(rec.rotation) ? std::fmod(static_cast<double>(rec.rotation), 360.0) : 0.0;
+    const int angle = static_cast<int>(std::lround(rot / 90.0)) * 90;
+    draw_string_at(d, st, rec.x, rec.y, field_string(rec.text, sizeof rec.text), angle, spacing, 0);
+}
+
+}  // namespace zelk

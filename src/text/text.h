@@ -1,0 +1,55 @@
+// Drawing strings and TEXT entities with the current bitmap font, pixel by pixel, in four
+// orientations, with an optional drop shadow and bold weight. Calls the display layer only.
+#pragma once
+#include <string_view>
+
+#include "devices/display.h"
+#include "records/records.h"
+#include "records/view.h"
+#include "text/font.h"
+
+namespace zelk {
+
+// The current font and the colours kept between calls; marks in strings change the colours.
+struct TextState {
+    BitmapFont font;
+    int text_colour = 15;
+    int shadow_colour = 8;
+    int loaded_text_font = 0;  // size class the TEXT drawer last loaded: 0, 5, 8, 13 or 20
+};
+
+// Direction pair of an angle in whole degrees, screen y downwards: 0 runs right, 90 up,
+// 180 left, 270 down. Other angles follow the truncated cosine and sine.
+struct TextDirection {
+    int c = 1, s = 0;
+};
+TextDirection text_direction(int angle);
+
+// (x, y) is the bottom-left anchor of the first glyph, in viewport pixels.
+void draw_string(Display&, TextState&, int x, int y, std::string_view text, int angle, int spacing,
+                 int shadow_depth);
+// Every ink pixel (and shadow pixel) drawn as a 2x2 block.
+void draw_string_bold(Display&, TextState&, int x, int y, std::string_view text, int angle,
+                      int spacing, int shadow_depth);
+// The start point in world coordinates, turned into pixels by the display's world window.
+void draw_string_at(Display&, TextState&, double wx, double wy, std::string_view text, int angle,
+                    int spacing, int shadow_depth);
+
+// Font chosen for a TEXT entity of h pixels on screen.
+struct TextFontChoice {
+    const char* file_name;
+    int size_class;  // the font's row count
+    int width;
+};
+TextFontChoice text_font_for_height(int h);
+
+// Height in whole pixels of a TEXT entity of `height` drawing units at the current pass.
+int text_height_pixels(double height, const ScreenRect& drawing_area, const ViewWindow& fitted_window);
+
+// Called by the drawing pass after it ran the layer selection: only for a shown layer, with
+// the colour the selection chose. It sets text_colour to entity_colour first, then returns at
+// once when `fast` is true. Loads the font for the height unless it is already loaded.
+void draw_text_entity(Display&, TextState&, const TextRecord&, int entity_colour, bool fast,
+                      const ScreenRect& drawing_area, const ViewWindow& fitted_window);
+
+}  // namespace zelk
