@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "records/record_io.h"
+#include "records/records.h"
+#include "records/tables.h"
+
+namespace zelk {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Little-endian IEEE single of a few values used below, written out by hand.
+const Bytes kOne = {0x00, 0x00, 0x80, 0x3F};        // 1.0
+const Bytes kTwo = {0x00, 0x00, 0x00, 0x40};        // 2.0
+const Bytes kMinusHalf = {0x00, 0x00, 0x00, 0xBF};  // -0.5
+const Bytes kZero = {0, 0, 0, 0};
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes text_field(std::string_view s, std::size_t size) {
+    Bytes b(size, 0);
+    std::memcpy(b.data(), s.data(), std::min(size, s.size()));
+    return b;
+}
+
+template <typename R>
+Bytes encoded(const R& r, std::size_t size) {
+    Bytes b(size + 8, 0xEE);  // guard bytes: encode must write exactly `size`
+    encode(r, b.data());
+    for (std::size_t i = size; i < b.size(); ++i) EXPECT_EQ(b[i], 0xEE) << "wrote past the record at " << i;
+    b.resize(size);
+    return b;
+}
+
+TEST(RecordLayout, LineCircleArcPointMatchHandWrittenBytes) {
+    LineRecord line;
+    line.x1 = 1;
+    line.y1 = 2;
+    line.z1 = 0;
+    line.x2 = -0.5f;
+    line.y2 = 1;
+    line.z2 = 2;
+    set_field(line.layer, "WALLS");
+    EXPECT_EQ(encoded(line, kLineRecordSize), cat({kOne, kTwo, kZero, kMinusHalf, kOne, kTwo, text_field("WALLS", 32)}));
+
+    CircleRecord circle;
+    circle.x = 1;
+    circle.radius = 2;
+    set_field(circle.layer, "0");
+    EXPECT_EQ(encoded(circle, kCircleRecordSize), cat({kOne, kZero, kZero, kTwo, text_field("0", 32)}));
+
+    // The radius comes after the two angles.
+    ArcRecord arc;
+    arc.start_angle = 1;
+    arc.end_angle = -0.5f;
+    arc.radius = 2;
+    EXPECT_EQ(encoded(arc, kArcRecordSize), cat({kZero, kZero, kZero, kOne, kMinusHalf, kTwo, text_field("", 32)}));
+
+    PointRecord point;
+    point.z = 2;
+    set_field(point.layer, "P");
+    EXPECT_EQ(encoded(point, kPointRecordSize), cat({kZero, kZero, kTwo, text_field("P", 32)}));
+}
+
+TEST(RecordLayout, TraceSolidInsertTextVertex) {
+    TraceRecord trace;
+    trace.corners[1].x = 1;
+    trace.corners[3].z = 2;
+    set_field(trace.layer, "T");
+    const Bytes trace_bytes = cat({kZero, kZero, kZero, kOne, kZero, kZero, kZero, kZero, kZero, kZero, kZero, kTwo,
+                                   text_field("T", 32)});
+    EXPECT_EQ(encoded(trace, kTraceRecordSize), trace_bytes);
+    SolidRecord solid;
+    std::memcpy(solid.corners, trace.corners, sizeof solid.corners);
+    set_field(solid.layer, "T");
+    EXPECT_EQ(encoded(solid, kSolidRecordSize), trace_bytes);
+
+    InsertRecord insert;
+    set_field(insert.block_name, "DOOR");
+    insert.x = 1;
+    insert.rotation = 2;
+    insert.columns = 3;
+    insert.rows = -2;
+    insert.row_spacing = 1;
+    EXPECT_EQ(encoded(insert, kInsertRecordSize),
+              cat({text_field("DOOR", 32), kOne, kZero, kZero, kOne, kOne, kOne, kTwo, {0x03, 0x00}, {0xFE, 0xFF},
+                   kZero, kOne}));
+
+    TextRecord text;
+    set_field(text.text, "Room 12");
+    set_field(text.style, "STANDARD");
+    text.height = 2;
+    text.rotation = 1;
+    set_field(text.layer, "NOTES");
+    text.justification = 258;
+    EXPECT_EQ(encoded(text, kTextRecordSize),
+              cat({text_field("Room 12", 80), text_field("STANDARD", 80), kZero, kZero, kZero, kTwo, kOne,
+                   text_field("NOTES", 32), {0x02, 0x01}}));
+
+    VertexRecord v{2, 1, -0.5f, 0, 32};
+    EXPECT_EQ(encoded(v, kVertexRecordSize), cat({kTwo, kOne, kMinusHalf, kZero, {0x20, 0x00}}));
+}
+
+TEST(RecordLayout, PolylineOffsets) {
+    PolylineRecord p;
+    p.vertices[0] = {1, 2, 0, 0, 0};
+    p.vertices[99].flags = 0x1234;
+    set_field(p.layer, "L");
+    p.vertex_count = 3;
+    p.flags = 1;
+    const Bytes b = encoded(p, kPolylineRecordSize);
+    EXPECT_EQ(Bytes(b.begin(), b.begin() + 8), cat({kOne, kTwo}));
+    EXPECT_EQ(b[99 * 18 + 16], 0x34);
+    EXPECT_EQ(b[99 * 18 + 17], 0x12);
+    EXPECT_EQ(b[1800], 'L');
+    EXPECT_EQ(b[1801], 0);
+    EXPECT_EQ(b[1832], 3);
+    EXPECT_EQ(b[1833], 0);
+    EXPECT_EQ(b[1836], 1);
+    EXPECT_EQ(b[1837], 0);
+}
+
+TEST(RecordLayout, DecodeReadsBackWhatEncodeWrote) {
+    InsertRecord insert;
+    set_field(insert.block_name, std::string(32, 'B'));  // no terminator
+    insert.x_scale = -0.5f;
+    insert.columns = -7;
+    insert.column_spacing = 1e30f;
+    const InsertRecord i2 = decode_insert(encoded(insert, kInsertRecordSize).data());
+    EXPECT_EQ(field_string(i2.block_name), std::string(32, 'B'));
+    EXPECT_EQ(i2.x_scale, -0.5f);
+    EXPECT_EQ(i2.columns, -7);
+    EXPECT_EQ(i2.column_spacing, 1e30f);
+
+    TextRecord text;
+    set_field(text.text, std::string(80, 'x'));
+    text.justification = -1;
+    text.z = 3.25f;
+    const TextRecord t2 = decode_text(encoded(text, kTextRecordSize).data());
+    EXPECT_EQ(field_string(t2.text), std::string(80, 'x'));
+    EXPECT_EQ(t2.justification, -1);
+    EXPECT_EQ(t2.z, 3.25f);
+
+    PolylineRecord p;
+    for (int i = 0; i < POLYLINE_SLOTS; ++i) p.vertices[i] = {float(i), float(-i), 0.5f, 1, std::int16_t(i * 3)};
+    p.vertex_count = 100;
+    p.flags = -3;
+    const PolylineRecord p2 = decode_polyline(encoded(p, kPolylineRecordSize).data());
+    EXPECT_EQ(p2.vertex_count, 100);
+    EXPECT_EQ(p2.flags, -3);
+    EXPECT_EQ(p2.vertices[57].width, 57.0f);
+    EXPECT_EQ(p2.vertices[57].x, -57.0f);
+    EXPECT_EQ(p2.vertices[99].flags, 297);
+
+    ArcRecord arc;
+    arc.start_angle = 10;
+    arc.end_angle = 20;
+    arc.radius = 30;
+    const ArcRecord a2 = decode_arc(encoded(arc, kArcRecordSize).data());
+    EXPECT_EQ(a2.start_angle, 10);
+    EXPECT_EQ(a2.end_angle, 20);
+    EXPECT_EQ(a2.radius, 30);
+
+    TraceRecord tr;
+    tr.corners[2] = {1, 2, 3};
+    const SolidRecord s2 = decode_solid(encoded(tr, kTraceRecordSize).data());
+    EXPECT_EQ(s2.corners[2].y, 2);
+    EXPECT_EQ(decode_line(encoded(LineRecord{0, 0, 0, 4, 5, 6, {}}, kLineRecordSize).data()).z2, 6);
+    EXPECT_EQ(decode_circle(encoded(CircleRecord{0, 0, 0, 9, {}}, kCircleRecordSize).data()).radius, 9);
+    EXPECT_EQ(decode_point(encoded(PointRecord{7, 0, 0, {}}, kPointRecordSize).data()).x, 7);
+}
+
+TEST(RecordLayout, BodySizeByKind) {
+    const std::size_t expected[] = {0, 56, 1838, 214, 48, 56, 80, 80, 44, 72, 0, 0, 0, 0};
+    for (int kind = 0; kind < 14; ++kind) EXPECT_EQ(record_body_size(kind), expected[kind]) << kind;
+    EXPECT_EQ(record_body_size(-1), 0u);
+    EXPECT_EQ(record_body_size(255), 0u);
+}
+
+TEST(BlockFileName, KeepsEightCharactersAndStaysInTheCurrentDirectory) {
+    struct Case {
+        std::string_view name, file;
+    };
+    const Case cases[] = {
+        {"DOOR", "DOOR.blx"},
+        {"STAIRCASE_LEFT", "STAIRCAS.blx"},
+        {"STAIRCASE_RIGHT", "STAIRCAS.blx"},
+        {"12345678", "12345678.blx"},
+        {"$MODEL_SPACE", "$MODEL_S.blx"},
+        {"", "_.blx"},
+        {"..", "__.blx"},
+        {"../../etc/passwd", "______et.blx"},
+        {"/tmp/x", "_tmp_x.blx"},
+        {"a\\b:c", "a_b_c.blx"},
+        {"*X1", "_X1.blx"},
+        {"WIN?.*", "WIN___.blx"},
+        {"sp ace", "sp_ace.blx"},
+        {"\xE4\xF6", "__.blx"},
+        {std::string_view("AB\0CD", 5), "AB.blx"},  // the name ends at its NUL
+    };
+    for (const Case& c : cases) EXPECT_EQ(block_file_name(c.name), c.file) << c.name;
+    // A full 32-byte field without terminator.
+    char field[32];
+    std::memset(field, 'Q', sizeof field);
+    EXPECT_EQ(block_file_name(field_string(field)), "QQQQQQQQ.blx");
+}
+
+TEST(FixedFields, CutAndCompare) {
+    char layer[32];
+    set_field(layer, std::string(40, 'L'));
+    EXPECT_EQ(field_string(layer), std::string(32, 'L'));  // 32 characters, no terminator
+    set_field(layer, "SHORT");
+    EXPECT_EQ(field_string(layer), "SHORT");
+    for (std::size_t i = 5; i < 32; ++i) EXPECT_EQ(layer[i], 0) << "the rest is zero-filled";
+    set_field(layer, std::string(31, 'M'));
+    EXPECT_EQ(layer[31], 0);
+}
+
+struct TempFile {
+    std::FILE* f = std::tmpfile();
+    ~TempFile() {
+        if (f) std::fclose(f);
+    }
+};
+
+TEST(RecordFiles, WriterBuffersAndReaderReadsBack) {
+    TempFile t;
+    ASSERT_NE(t.f, nullptr);
+    Bytes big(200000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7);
+    {
+        RecordWriter w(t.f);
+        w.write_kind(RecordKind::Line);
+        w.write(big.data(), 100);
+        w.write(big.data(), big.size());  // larger than the buffer
+        w.write_kind(RecordKind::EndOfFile);
+        w.flush();
+        EXPECT_FALSE(w.failed());
+    }
+    std::rewind(t.f);
+    RecordReader r(t.f);
+    EXPECT_EQ(r.read_kind(), 1);
+    Bytes got(100);
+    ASSERT_TRUE(r.read_exact(got.data(), got.size()));
+    EXPECT_EQ(got, Bytes(big.begin(), big.begin() + 100));
+    got.resize(big.size());
+    ASSERT_TRUE(r.read_exact(got.data(), got.size()));
+    EXPECT_EQ(got, big);
+    EXPECT_EQ(r.read_kind(), 10);
+    EXPECT_EQ(r.read_kind(), -1);
+    std::uint8_t one = 0;
+    EXPECT_FALSE(r.read_exact(&one, 1));
+
+    // A body cut short: read_exact says so.
+    std::rewind(t.f);
+    r.reset();
+    EXPECT_EQ(r.read_kind(), 1);
+    Bytes too_much(big.size() + 200);
+    EXPECT_FALSE(r.read_exact(too_much.data(), too_much.size()));
+}
+
+TEST(RecordFiles, NullWriterDiscards) {
+    RecordWriter w(nullptr);
+    const std::uint8_t b[3] = {1, 2, 3};
+    w.write(b, 3);
+    w.write_kind(RecordKind::EndBlock);
+    w.flush();
+    EXPECT_FALSE(w.failed());
+}
+
+TEST(Tables, ReleaseEmptiesEverything) {
+    DrawingTables t;
+    t.allocated = true;
+    t.layers.layer_count = 3;
+    set_field(t.layers.entries[0].name, "WALLS");
+    t.linetypes.linetype_count = 1;
+    t.blocks.entries.resize(25);
+    release_tables(t);
+    EXPECT_FALSE(t.allocated);
+    EXPECT_EQ(t.layers.layer_count, 0);
+    EXPECT_EQ(t.layers.entries[0].name[0], 0);
+    EXPECT_EQ(t.linetypes.linetype_count, 0);
+    EXPECT_TRUE(t.blocks.entries.empty());
+    release_tables(t);  // twice is harmless
+    EXPECT_FALSE(t.allocated);
+}
+
+}  // namespace
+}  // namespace zelk
