@@ -1,0 +1,21 @@
+#include "render/canvas.h"
+
+#include "devices/display.h"
+#include "text/text.h"
+
+namespace zelk {
+
+void DisplayCanvas::set_colour(int index) { zelk::set_colour(display, index); }
+void DisplayCanvas::set_line_style(std::uint16_t mask) { zelk::set_line_style(display, mask); }
+void DisplayCanvas::move_to(double x, double y) { move_to_w(display, x, y); }
+void DisplayCanvas::line_to(double x, double y) { line_to_w(display, x, y); }
+void DisplayCanvas::set_pixel(double x, double y) { set_pixel_w(display, x, y); }
+void DisplayCanvas::flood_fill(double x, double y, int boundary) {
+    flood_fill_w(display, x, y, boundary);
+}
+void DisplayCanvas::text(const TextRecord& record, int entity_colour, bool fast,
+                         const ScreenRect& drawing_area, const ViewWindow& fitted_window) {
+    draw_text_entity(display, text_state, record, entity_colour, fast, drawing_area, fitted_window);
+}
+
+}  // namespace zelk

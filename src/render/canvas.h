@@ -1,0 +1,45 @@
+// The narrow seam the drawers draw through: colour, line-style mask, and world-coordinate
+// move, line, pixel, flood fill and TEXT records. The software display implements it
+// (DisplayCanvas); tests put a recording double in its place.
+#pragma once
+#include <cstdint>
+
+#include "records/records.h"
+#include "records/view.h"
+
+namespace zelk {
+
+struct Display;
+struct TextState;
+
+struct WorldCanvas {
+    virtual ~WorldCanvas() = default;
+    virtual void set_colour(int index) = 0;
+    virtual void set_line_style(std::uint16_t mask) = 0;
+    virtual void move_to(double x, double y) = 0;
+    virtual void line_to(double x, double y) = 0;
+    virtual void set_pixel(double x, double y) = 0;  // the mask does not apply
+    // Paints the region around (x, y) in the current colour up to pixels of `boundary`.
+    virtual void flood_fill(double x, double y, int boundary) = 0;
+    // A TEXT record whose layer is shown, in the colour the layer selection chose.
+    virtual void text(const TextRecord& record, int entity_colour, bool fast,
+                      const ScreenRect& drawing_area, const ViewWindow& fitted_window) = 0;
+};
+
+// The real thing: world operations of the software display, TEXT through the text drawer.
+struct DisplayCanvas final : WorldCanvas {
+    Display& display;
+    TextState& text_state;
+
+    DisplayCanvas(Display& d, TextState& t) : display(d), text_state(t) {}
+    void set_colour(int index) override;
+    void set_line_style(std::uint16_t mask) override;
+    void move_to(double x, double y) override;
+    void line_to(double x, double y) override;
+    void set_pixel(double x, double y) override;
+    void flood_fill(double x, double y, int boundary) override;
+    void text(const TextRecord& record, int entity_colour, bool fast,
+              const ScreenRect& drawing_area, const ViewWindow& fitted_window) override;
+};
+
+}  // namespace zelk

@@ -1,0 +1,91 @@
+// Circles, arcs, traces, solids and the fills.
+#include <cmath>
+
+#include "render/drawers.h"
+#include "render/layers.h"
+#include "render/render_context.h"
+
+namespace zelk {
+
+namespace {
+
+double radians(double degrees) { return degrees / 180.0 * 3.1415927; }
+
+PointF corner(const Corner3& c) { return {c.x, c.y}; }
+
+PointD midpoint(PointF p, PointF q) {
+    return {p.x + (double(q.x) - p.x) / 2, p.y + (double(q.y) - p.y) / 2};
+}
+
+}  // namespace
+
+void draw_arc_segments(RenderContext& ctx, float cx, float cy, float r, float a0, float a1) {
+    // An arc that passes through angle 0 is walked backwards from its end, so the walk covers
+    // the arc itself rather than the rest of the circle.
+    const bool down = a0 > a1;
+    const float step = down ? (360.0f - (a0 - a1)) / ARC_SEGMENTS : (a1 - a0) / ARC_SEGMENTS;
+    float a = down ? a1 : a0;
+    for (int k = 0; k <= ARC_SEGMENTS; ++k) {
+        const float x = float(cx + r * std::cos(radians(a)));
+        const float y = float(cy + r * std::sin(radians(a)));
+        if (k == 0)
+            ctx.canvas->move_to(x, y);
+        else
+            ctx.canvas->line_to(x, y);
+        a = down ? a - step : a + step;
+    }
+}
+
+void draw_circle(RenderContext& ctx, CircleRecord circle) {
+    if (!select_layer(ctx, field_string(circle.layer))) return;
+    draw_arc_segments(ctx, circle.x, circle.y, circle.radius, 0.0f, 360.0f);
+}
+
+void draw_arc(RenderContext& ctx, ArcRecord arc) {
+    if (!select_layer(ctx, field_string(arc.layer))) return;
+    draw_arc_segments(ctx, arc.x, arc.y, arc.radius, arc.start_angle, arc.end_angle);
+}
+
+void draw_trace(RenderContext& ctx, TraceRecord trace) {
+    if (!select_layer(ctx, field_string(trace.layer))) return;
+    const Corner3* c = trace.corners;
+    outline_quad(ctx, corner(c[0]), corner(c[1]), corner(c[3]), corner(c[2]));
+    if (ctx.flags.has(DISPLAY_FILL) && !ctx.flags.has(DISPLAY_FAST)) {
+        const float sx = c[0].x + (c[3].x - c[0].x) / 2;
+        const float sy = c[0].y + (c[3].y - c[0].y) / 2;
+        ctx.canvas->flood_fill(sx, sy, ctx.entity_colour);
+    }
+}
+
+void draw_solid(RenderContext& ctx, SolidRecord solid) {
+    if (!select_layer(ctx, field_string(solid.layer))) return;
+    const Corner3* c = solid.corners;
+    outline_quad(ctx, corner(c[0]), corner(c[1]), corner(c[3]), corner(c[2]));
+    if (ctx.flags.has(DISPLAY_FILL) && !ctx.flags.has(DISPLAY_FAST))
+        fill_quad(ctx, corner(c[0]), corner(c[1]), corner(c[3]), corner(c[2]));
+}
+
+void fill_quad(RenderContext& ctx, PointF p1, PointF p2, PointF p3, PointF p4) {
+    const PointD m12 = midpoint(p1, p2), m34 = midpoint(p3, p4);
+    auto fill_from = [&](PointD seed) { ctx.canvas->flood_fill(seed.x, seed.y, ctx.entity_colour); };
+    if (p4 == p1) {
+        fill_from(fill_seed_point(m34, m12));
+    } else if (p3 == p2) {
+        fill_from(fill_seed_point(m12, m34));
+    } else {
+        fill_from(fill_seed_point(m34, m12));
+        fill_from(fill_seed_point(m12, m34));
+    }
+}
+
+PointD fill_seed_point(PointD p, PointD q) {
+    if (q.x - p.x == 0.0) return {p.x, p.y + (q.y - p.y) / 4};
+    if (q.y - p.y == 0.0) return {p.x + (q.x - p.x) / 3, p.y};
+    // The small constant is added even though the difference is known not to be 0 here.
+    const float m = float((q.y - p.y) / ((q.x - p.x) + 0.000001));
+    const float c = float(p.y - m * p.x);
+    const double x = p.x + (q.x - p.x) / 3;
+    return {x, m * x + c};
+}
+
+}  // namespace zelk

@@ -1,0 +1,46 @@
+#include "render/layers.h"
+
+#include <algorithm>
+
+#include "render/render_context.h"
+
+namespace zelk {
+
+std::uint16_t linetype_mask(std::string_view name) {
+    if (name == "DASHED") return MASK_DASHED;
+    if (name == "DASHDOT") return MASK_DASHDOT;
+    if (name == "DOT") return MASK_DOT;
+    return MASK_SOLID;
+}
+
+namespace {
+
+void take_row(RenderContext& ctx, const LayerEntry& row) {
+    ctx.entity_colour = row.colour;
+    ctx.canvas->set_colour(row.colour);
+    ctx.canvas->set_line_style(linetype_mask(field_string(row.linetype, sizeof row.linetype)));
+}
+
+}  // namespace
+
+int select_layer(RenderContext& ctx, std::string_view layer_name) {
+    if (ctx.flags.entities_only) {
+        ctx.entity_colour = 15;
+        ctx.canvas->set_colour(15);
+        return 1;
+    }
+    const LayerTable& table = ctx.tables.layers;
+    const int rows = std::clamp<int>(table.layer_count, 0, LAYER_SLOTS);
+    for (int i = 0; i < rows; ++i) {
+        const LayerEntry& row = table.entries[i];
+        if (field_string(row.name, sizeof row.name) != layer_name) continue;
+        if (row.visible == 0) return 0;
+        take_row(ctx, row);
+        return 1;
+    }
+    // Not in the table: drawn like the first layer, even when that one is off.
+    take_row(ctx, table.entries[0]);
+    return 1;
+}
+
+}  // namespace zelk

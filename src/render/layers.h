@@ -1,0 +1,23 @@
+// Layer colours and line types: an entity has neither of its own, its layer's row decides.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace zelk {
+
+struct RenderContext;
+
+constexpr std::uint16_t MASK_SOLID = 0xFFFF;
+constexpr std::uint16_t MASK_DASHED = 0xF00F;
+constexpr std::uint16_t MASK_DASHDOT = 0xF18F;
+constexpr std::uint16_t MASK_DOT = 0x1111;
+
+// The line-style mask of a line type name; exact, case-sensitive, solid for anything else.
+std::uint16_t linetype_mask(std::string_view name);
+
+// 1 when an entity on `layer_name` is to be drawn, having set the drawing colour,
+// entity_colour and (unless -E) the line-style mask; 0 for a hidden layer, having set nothing.
+// A layer missing from the table takes row 0, shown or not.
+int select_layer(RenderContext& ctx, std::string_view layer_name);
+
+}  // namespace zelk

@@ -1,0 +1,142 @@
+// Lines, points and polylines.
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "render/drawers.h"
+#include "render/layers.h"
+#include "render/render_context.h"
+
+namespace zelk {
+
+void draw_line(RenderContext& ctx, LineRecord line) {
+    if (!select_layer(ctx, field_string(line.layer))) return;
+    ctx.canvas->move_to(line.x1, line.y1);
+    ctx.canvas->line_to(line.x2, line.y2);
+}
+
+void draw_point(RenderContext& ctx, PointRecord point) {
+    if (!select_layer(ctx, field_string(point.layer))) return;
+    ctx.canvas->set_pixel(point.x, point.y);
+}
+
+void outline_quad(RenderContext& ctx, PointF p1, PointF p2, PointF p3, PointF p4) {
+    WorldCanvas& c = *ctx.canvas;
+    c.move_to(p1.x, p1.y);
+    c.line_to(p2.x, p2.y);
+    c.line_to(p3.x, p3.y);
+    c.line_to(p4.x, p4.y);
+    c.line_to(p1.x, p1.y);
+}
+
+PointF intersect_lines(PointF a, PointF b, PointF c, PointF d) {
+    const double denominator = (double(d.x) - c.x) * (double(b.y) - a.y) -
+                               (double(d.y) - c.y) * (double(b.x) - a.x);
+    if (denominator == 0.0) return b;
+    const float t = float(((double(c.y) - a.y) * (double(b.x) - a.x) -
+                           (double(c.x) - a.x) * (double(b.y) - a.y)) /
+                          denominator);
+    return {float(c.x + (double(d.x) - c.x) * t), float(c.y + (double(d.y) - c.y) * t)};
+}
+
+namespace {
+
+bool thin_segment(const VertexRecord& p, const VertexRecord& q, bool fast) {
+    return fast || (p.width == 0.0f && q.width == 0.0f);
+}
+
+PolylineQuad segment_quad(const VertexRecord& p, const VertexRecord& q, bool fast) {
+    PolylineQuad quad;
+    if (thin_segment(p, q, fast)) {
+        quad.corners[0] = quad.corners[3] = {p.x, p.y};
+        quad.corners[1] = quad.corners[2] = {q.x, q.y};
+        return quad;
+    }
+    const float dx = q.x - p.x, dy = q.y - p.y;
+    const float h0 = p.width / 2, h1 = q.width / 2;
+    float ax0, ay0, ax1, ay1;
+    if (dx == 0.0f) {
+        ax0 = h0, ay0 = 0, ax1 = h1, ay1 = 0;
+    } else if (dy == 0.0f) {
+        ax0 = 0, ay0 = h0, ax1 = 0, ay1 = h1;
+    } else if (dx == dy) {
+        ax0 = ay0 = float(h0 / 1.414214);
+        ax1 = ay1 = float(h1 / 1.414214);
+    } else {
+        const double s = std::sqrt(double(dy) * dy / dx / dx + 1);
+        ay0 = float(h0 / s);
+        ay1 = float(h1 / s);
+        ax0 = float(double(ay0) * dy / dx);
+        ax1 = float(double(ay1) * dy / dx);
+    }
+    // The offsets turn with the direction so corners 0 and 1 always lie to the left of P->Q.
+    // A vertical segment has no x direction to go by: going down turns them too, or a
+    // downward side would swap its edges and its joins would cross into bow ties.
+    if (q.x < p.x || (dx == 0.0f && dy < 0.0f)) ax0 = -ax0, ay0 = -ay0, ax1 = -ax1, ay1 = -ay1;
+    quad.corners[0] = {p.x - ax0, p.y + ay0};
+    quad.corners[1] = {q.x - ax1, q.y + ay1};
+    quad.corners[2] = {q.x + ax1, q.y - ay1};
+    quad.corners[3] = {p.x + ax0, p.y - ay0};
+    return quad;
+}
+
+// The mitre between a quad and the one after it: both meet at the crossings of their edges.
+void join_quads(PolylineQuad& current, PolylineQuad& next) {
+    const PointF a = intersect_lines(current.corners[0], current.corners[1], next.corners[0],
+                                     next.corners[1]);
+    current.corners[1] = next.corners[0] = a;
+    const PointF b = intersect_lines(current.corners[3], current.corners[2], next.corners[3],
+                                     next.corners[2]);
+    current.corners[2] = next.corners[3] = b;
+}
+
+}  // namespace
+
+void build_polyline_quads(const VertexRecord* v, int vertex_count, std::int16_t flags, bool fast,
+                          PolylineQuad* quads) {
+    const int segments = vertex_count - 1;
+    for (int i = 0; i < segments; ++i) quads[i] = segment_quad(v[i], v[i + 1], fast);
+    // The closing copy of the first vertex ends the last segment, so the last quad meets the
+    // first one. Thin quads pass through their vertices, so this leaves them in place.
+    if ((flags & 1) && segments >= 1 && v[0].width > 0.0f) join_quads(quads[segments - 1], quads[0]);
+}
+
+void draw_polyline_vertices(RenderContext& ctx, std::string_view layer, std::int16_t flags,
+                            const VertexRecord* v, int vertex_count) {
+    if (!select_layer(ctx, layer)) return;
+    const int segments = vertex_count - 1;
+    if (segments < 1) return;
+    const bool fast = ctx.flags.has(DISPLAY_FAST);
+    const bool fill = ctx.flags.has(DISPLAY_FILL) && !fast;
+
+    std::vector<PolylineQuad> quads;
+    try {
+        quads.resize(std::size_t(segments));
+    } catch (const std::bad_alloc&) {
+        std::fputs("\a", ctx.console);
+        return;
+    }
+    build_polyline_quads(v, vertex_count, flags, fast, quads.data());
+
+    for (int i = 0; i < segments; ++i) {
+        PolylineQuad& q = quads[std::size_t(i)];
+        if (thin_segment(v[i], v[i + 1], fast)) {
+            ctx.canvas->move_to(q.corners[0].x, q.corners[0].y);
+            ctx.canvas->line_to(q.corners[1].x, q.corners[1].y);
+            continue;
+        }
+        if (i < segments - 1) join_quads(q, quads[std::size_t(i) + 1]);
+        outline_quad(ctx, q.corners[0], q.corners[1], q.corners[2], q.corners[3]);
+        if (fill) fill_quad(ctx, q.corners[0], q.corners[1], q.corners[2], q.corners[3]);
+    }
+}
+
+void draw_polyline(RenderContext& ctx, const PolylineRecord& polyline) {
+    int count = polyline.vertex_count;
+    if (count > POLYLINE_SLOTS) count = POLYLINE_SLOTS;
+    draw_polyline_vertices(ctx, field_string(polyline.layer), polyline.flags, polyline.vertices,
+                           count);
+}
+
+}  // namespace zelk

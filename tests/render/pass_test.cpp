@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "render/pass.h"
+#include "record_files.h"
+#include "recording_canvas.h"
+#include "viewer/pointer_shapes.h"
+
+namespace zelk::test {
+namespace {
+
+constexpr ViewWindow kWindow{0, 0, 100, 100};
+
+void run_pass(RenderFixture& f, const RecordBytes& records, int batch = BATCH_VIEW) {
+    OpenRecordFile file(records.bytes);
+    draw_record_file(f.ctx, file.file, kWindow, batch);
+}
+
+VertexRecord vertex(float x, float y, float width = 0) {
+    VertexRecord v;
+    v.x = x, v.y = y, v.width = width;
+    return v;
+}
+
+TEST(DrawRecordFile, DrawsUpToTheEndRecordSkippingStrayBytes) {
+    RenderFixture f;
+    RecordBytes r;
+    r.line(0, 0, 1, 1).byte(11).byte(12).byte(0).byte(200).point(5, 6).end_of_file().line(9, 9, 9, 9);
+    run_pass(f, r);
+    EXPECT_EQ(f.recorder.only(Op::Line).size(), 1u);
+    ASSERT_EQ(f.recorder.only(Op::Pixel).size(), 1u);
+    EXPECT_EQ(f.recorder.only(Op::Pixel)[0].x, 5);
+}
+
+TEST(DrawRecordFile, EndsAtTheEndOfAFileCutShort) {
+    struct Case {
+        const char* label;
+        std::size_t cut;  // bytes dropped from the end
+        std::size_t lines;
+    };
+    // Two lines then the end record: 57 + 57 + 1 bytes.
+    const Case cases[] = {{"no end record", 1, 2}, {"second line cut in half", 30, 1},
+                          {"only its kind byte left", 57, 1}};
+    for (const Case& c : cases) {
+        RenderFixture f;
+        RecordBytes r;
+        r.line(0, 0, 1, 1).line(2, 2, 3, 3).end_of_file();
+        r.bytes.resize(r.bytes.size() - c.cut);
+        run_pass(f, r);
+        EXPECT_EQ(f.recorder.only(Op::Line).size(), c.lines) << c.label;
+    }
+}
+
+TEST(DrawRecordFile, EmptyDrawingStillSetsUpTheView) {
+    RenderFixture f;
+    RecordBytes r;
+    r.end_of_file();
+    run_pass(f, r);
+    EXPECT_TRUE(f.recorder.steps.empty());
+    EXPECT_EQ(f.view.drawing_area.x2, 639);
+    EXPECT_FLOAT_EQ(f.view.fitted_window.x_min, -100.0f / 6);
+}
+
+TEST(DrawRecordFile, PointerHiddenInBatchAndArrowAfterAnInteractivePass) {
+    {
+        RenderFixture f;
+        mouse_show(f.mouse);
+        RecordBytes r;
+        r.line(0, 0, 1, 1).end_of_file();
+        run_pass(f, r, BATCH_VIEW);
+        EXPECT_FALSE(mouse_visible(f.mouse));
+    }
+    {
+        RenderFixture f;
+        mouse_show(f.mouse);
+        RecordBytes r;
+        r.line(0, 0, 1, 1).end_of_file();
+        run_pass(f, r, INTERACTIVE_VIEW);
+        EXPECT_TRUE(mouse_visible(f.mouse));
+        EXPECT_EQ(f.mouse.shape.hot_x, POINTER_ARROW.hot_x);
+        EXPECT_EQ(f.mouse.shape.cursor_mask[5], POINTER_ARROW.cursor_mask[5]);
+        EXPECT_EQ(f.view.screen_ready, 1);
+    }
+}
+
+TEST(DrawRecordFile, ClosedPolylineOfAHundredVerticesKeepsItsClosingVertex) {
+    RenderFixture f;
+    f.add_layer("RING", 9, "DOT");
+    std::vector<VertexRecord> ring;
+    for (int i = 0; i < 100; ++i) {
+        const double a = i * 2 * 3.14159265 / 100;
+        ring.push_back(vertex(float(50 + 40 * std::cos(a)), float(50 + 40 * std::sin(a))));
+    }
+    ring.push_back(ring.front());
+    RecordBytes r;
+    r.polyline(ring, 1, "RING").line(1, 2, 3, 4).end_of_file();
+    run_pass(f, r);
+    const auto lines = f.recorder.only(Op::Line);
+    ASSERT_EQ(lines.size(), 101u) << "100 sides, then the line after the polyline";
+    EXPECT_NEAR(lines[99].x, 90, 1e-4) << "the last side runs back to the first vertex";
+    EXPECT_NEAR(lines[99].y, 50, 1e-4);
+    EXPECT_EQ(lines[100].x, 3);
+    // The layer after the slots was not overwritten: the polyline took its layer's style.
+    EXPECT_EQ(f.recorder.only(Op::Colour).at(0).value, 9);
+    EXPECT_EQ(f.recorder.only(Op::Style).at(0).value, 0x1111);
+}
+
+TEST(DrawRecordFile, VertexCountsBeyondTheSlotsAreReadPastAndNegativeOnesReadNothing) {
+    RenderFixture f;
+    std::vector<VertexRecord> many;
+    for (int i = 0; i < 150; ++i) many.push_back(vertex(float(i), 0));
+    RecordBytes r;
+    r.polyline(many, 0).line(7, 7, 8, 8);
+    r.polyline({}, 0, "0", -3).line(9, 9, 10, 10).end_of_file();
+    run_pass(f, r);
+    const auto lines = f.recorder.only(Op::Line);
+    ASSERT_EQ(lines.size(), 100u + 2u) << "101 vertices kept, then both lines";
+    EXPECT_EQ(lines[100].x, 8);
+    EXPECT_EQ(lines[101].x, 10);
+}
+
+TEST(DrawRecordFile, PolylineCutInsideItsVerticesDrawsNothingOfIt) {
+    RenderFixture f;
+    RecordBytes r;
+    r.line(0, 0, 1, 1).polyline({vertex(0, 0), vertex(5, 5), vertex(9, 0)}, 0);
+    r.bytes.resize(r.bytes.size() - 5);
+    run_pass(f, r);
+    EXPECT_EQ(f.recorder.only(Op::Line).size(), 1u);
+}
+
+TEST(DrawRecordFile, HiddenLayersDrawNothingAnywhere) {
+    ScratchDirectory dir;
+    RecordBytes block;
+    block.line(0, 0, 1, 1, "OFF").point(1, 1, "ON").end_block();
+    write_file("B.blx", block.bytes);
+    RenderFixture f;
+    f.add_layer("ON", 2, "");
+    f.add_layer("OFF", 3, "", false);
+    RecordBytes r;
+    r.line(0, 0, 5, 5, "OFF").insert("B", 10, 10).end_of_file();
+    run_pass(f, r);
+    EXPECT_TRUE(f.recorder.only(Op::Line).empty());
+    EXPECT_EQ(f.recorder.only(Op::Pixel).size(), 1u);
+}
+
+TEST(TransformInsertPoint, ScaleThenRotateThenMove) {
+    struct Case {
+        const char* label;
+        float x, y, ix, iy, xs, ys, rotation, ex, ey;
+    };
+    const Case cases[] = {
+        {"identity", 3, 4, 0, 0, 1, 1, 0, 3, 4},
+        {"move only", 3, 4, 10, 20, 1, 1, 0, 13, 24},
+        {"unequal scales", 3, 4, 0, 0, 2, 3, 0, 6, 12},
+        {"quarter turn of (1, 0)", 1, 0, 5, 5, 1, 1, 90, 5, 6},
+        {"scaled before turned", 1, 1, 0, 0, 2, 1, 90, -1, 2},
+        {"half turn", 1, 2, 0, 0, 1, 1, 180, -1, -2},
+    };
+    for (const Case& c : cases) {
+        InsertRecord ins;
+        ins.x = c.ix, ins.y = c.iy, ins.x_scale = c.xs, ins.y_scale = c.ys, ins.rotation = c.rotation;
+        float x = c.x, y = c.y;
+        transform_insert_point(x, y, ins);
+        EXPECT_NEAR(x, c.ex, 1e-5) << c.label;
+        EXPECT_NEAR(y, c.ey, 1e-5) << c.label;
+    }
+}
+
+TEST(DrawInsert, EveryKindIsCarriedByTheBlockTransform) {
+    ScratchDirectory dir;
+    RecordBytes block;
+    CircleRecord circle;
+    circle.x = 1, circle.radius = 1;
+    ArcRecord arc;
+    arc.radius = 1, arc.start_angle = 0, arc.end_angle = 45;
+    TextRecord text;
+    set_field(text.text, "DOOR");
+    text.x = 1, text.height = 2, text.rotation = 10;
+    SolidRecord solid;
+    solid.corners[1].x = 1;
+    block.line(0, 0, 1, 0).point(1, 0);
+    block.add(RecordKind::Circle, circle, kCircleRecordSize);
+    block.add(RecordKind::Arc, arc, kArcRecordSize);
+    block.add(RecordKind::Text, text, kTextRecordSize);
+    block.add(RecordKind::Solid, solid, kSolidRecordSize);
+    block.polyline({vertex(0, 0, 1), vertex(1, 0, 1)}, 0);
+    block.end_block();
+    write_file("PART.blx", block.bytes);
+
+    RenderFixture f;
+    RecordBytes r;
+    r.insert("PART", 100, 50, 2, 3, 90).end_of_file();
+    run_pass(f, r);
+
+    auto path = f.recorder.path();
+    ASSERT_GE(path.size(), 2u + 17 + 17 + 5 + 5);
+    // Line (0,0)-(1,0): x scaled by 2, then turned a quarter: (100, 50)-(100, 52).
+    EXPECT_NEAR(path[0].x, 100, 1e-4);
+    EXPECT_NEAR(path[0].y, 50, 1e-4);
+    EXPECT_NEAR(path[1].x, 100, 1e-4);
+    EXPECT_NEAR(path[1].y, 52, 1e-4);
+    const auto pixels = f.recorder.only(Op::Pixel);
+    ASSERT_EQ(pixels.size(), 1u);
+    EXPECT_NEAR(pixels[0].x, 100, 1e-4);
+    EXPECT_NEAR(pixels[0].y, 52, 1e-4);
+    // Circle at (1, 0), radius doubled by the x scale and still round: its first point lies
+    // 2 units right of the centre (100, 52), since the circle's walk starts at angle 0.
+    EXPECT_NEAR(path[2].x, 102, 1e-4);
+    EXPECT_NEAR(path[2].y, 52, 1e-4);
+    EXPECT_NEAR(path[2 + 8].x, 98, 1e-4) << "half way round, 2 units to the left";
+    // Arc 0-45 turned to 90-135, radius 2, centre (100, 50).
+    EXPECT_NEAR(path[19].x, 100, 1e-4);
+    EXPECT_NEAR(path[19].y, 52, 1e-4);
+    EXPECT_NEAR(path[35].x, 100 - 2 * std::cos(3.14159265 / 4), 1e-4);
+    EXPECT_NEAR(path[35].y, 50 + 2 * std::sin(3.14159265 / 4), 1e-4);
+    // Text: point carried, height by the y scale, rotation increased.
+    const auto texts = f.recorder.only(Op::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NEAR(texts[0].text.x, 100, 1e-4);
+    EXPECT_NEAR(texts[0].text.y, 52, 1e-4);
+    EXPECT_FLOAT_EQ(texts[0].text.height, 6);
+    EXPECT_FLOAT_EQ(texts[0].text.rotation, 100);
+    EXPECT_EQ(field_string(texts[0].text.text), "DOOR");
+    // Solid corners (0,0), (1,0) -> (100,50), (100,52).
+    EXPECT_NEAR(path[36].x, 100, 1e-4);
+    EXPECT_NEAR(path[37].y, 52, 1e-4);
+    // Polyline width 1 doubled: a vertical segment of width 2 after the turn, (100,50)-(100,52),
+    // so its corners lie 1 unit either side.
+    EXPECT_NEAR(std::fabs(path[41].x - 100), 1, 1e-4);
+    EXPECT_NEAR(path[41].y, 50, 1e-4);
+}
+
+TEST(DrawInsert, NestedInsertMultipliesScalesAndKeepsItsRotation) {
+    ScratchDirectory dir;
+    RecordBytes outer, inner;
+    outer.insert("INNER", 1, 0, 1, 1, 30).end_block();
+    inner.point(1, 0).end_block();
+    write_file("OUTER.blx", outer.bytes);
+    write_file("INNER.blx", inner.bytes);
+    RenderFixture f;
+    RecordBytes r;
+    r.insert("OUTER", 10, 10, 2, 2, 90).end_of_file();
+    run_pass(f, r);
+    // Nested point (1, 0) of OUTER -> (10, 12). INNER's scale becomes 2, its rotation stays 30:
+    // (1, 0) -> (2 cos 30, 2 sin 30) + (10, 12).
+    const auto pixels = f.recorder.only(Op::Pixel);
+    ASSERT_EQ(pixels.size(), 1u);
+    EXPECT_NEAR(pixels[0].x, 10 + 2 * std::cos(3.14159265 / 6), 1e-4);
+    EXPECT_NEAR(pixels[0].y, 12 + 2 * std::sin(3.14159265 / 6), 1e-4);
+}
+
+TEST(DrawInsert, BlockNamesAreCutToEightCharacters) {
+    ScratchDirectory dir;
+    RecordBytes block;
+    block.point(0, 0).end_block();
+    write_file("STAIRCAS.blx", block.bytes);
+    RenderFixture f;
+    RecordBytes r;
+    r.insert("STAIRCASE_LEFT", 1, 1).insert("STAIRCASE_RIGHT", 2, 2).end_of_file();
+    run_pass(f, r);
+    EXPECT_EQ(f.recorder.only(Op::Pixel).size(), 2u);
+}
+
+TEST(DrawInsert, MissingBlockFilesArePassedOver) {
+    ScratchDirectory dir;
+    RenderFixture f;
+    RecordBytes r;
+    r.insert("NOWHERE", 0, 0).line(1, 1, 2, 2).end_of_file();
+    run_pass(f, r);
+    EXPECT_EQ(f.recorder.only(Op::Line).size(), 1u);
+}
+
+TEST(DrawBlockFile, EndsAtItsEndRecordOrTheEndOfTheFileAndSkipsTen) {
+    ScratchDirectory dir;
+    RecordBytes ten, unended, cut;
+    ten.point(1, 1).end_of_file().point(2, 2).end_block().point(3, 3);
+    unended.point(4, 4);
+    cut.point(5, 5).line(0, 0, 1, 1);
+    cut.bytes.resize(cut.bytes.size() - 10);
+    write_file("TEN.blx", ten.bytes);
+    write_file("UNENDED.blx", unended.bytes);
+    write_file("CUT.blx", cut.bytes);
+    RenderFixture f;
+    RecordBytes r;
+    r.insert("TEN", 0, 0).insert("UNENDED", 0, 0).insert("CUT", 0, 0).point(6, 6).end_of_file();
+    run_pass(f, r);
+    std::vector<double> xs;
+    for (const Step& s : f.recorder.only(Op::Pixel)) xs.push_back(s.x);
+    EXPECT_EQ(xs, (std::vector<double>{1, 2, 4, 5, 6}));
+    EXPECT_TRUE(f.recorder.only(Op::Line).empty());
+}
+
+TEST(DrawInsert, BlocksThatInsertThemselvesAreCut) {
+    ScratchDirectory dir;
+    RecordBytes self, a, b;
+    self.point(1, 0).insert("SELF", 0, 0).insert("SELF", 0, 0).point(2, 0).end_block();
+    a.point(3, 0).insert("B", 0, 0).end_block();
+    b.point(4, 0).insert("A", 0, 0).end_block();
+    write_file("SELF.blx", self.bytes);
+    write_file("A.blx", a.bytes);
+    write_file("B.blx", b.bytes);
+    RenderFixture f;
+    RecordBytes r;
+    r.insert("SELF", 0, 0).insert("A", 0, 0).point(5, 0).end_of_file();
+    run_pass(f, r);
+    std::vector<double> xs;
+    for (const Step& s : f.recorder.only(Op::Pixel)) xs.push_back(s.x);
+    EXPECT_EQ(xs, (std::vector<double>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(f.ctx.open_blocks.empty()) << "every block file closed again";
+}
+
+TEST(DrawInsert, ChainsDeeperThanTheLimitStopThere) {
+    ScratchDirectory dir;
+    const int chain = MAX_INSERT_DEPTH + 5;
+    for (int i = 0; i < chain; ++i) {
+        RecordBytes b;
+        b.point(float(i), 0).insert(("L" + std::to_string(i + 1)).c_str(), 0, 0).end_block();
+        write_file("L" + std::to_string(i) + ".blx", b.bytes);
+    }
+    RenderFixture f;
+    RecordBytes r;
+    r.insert("L0", 0, 0).point(-1, 0).end_of_file();
+    run_pass(f, r);
+    EXPECT_EQ(f.recorder.only(Op::Pixel).size(), std::size_t(MAX_INSERT_DEPTH) + 1);
+}
+
+TEST(DrawInsert, MultiplyingBlocksStopAtThePassBudget) {
+    ScratchDirectory dir;
+    // Each level inserts the next one ten times: 10^7 copies of the bottom point.
+    for (int i = 0; i < 7; ++i) {
+        RecordBytes b;
+        for (int k = 0; k < 10; ++k) b.insert(("M" + std::to_string(i + 1)).c_str(), 0, 0);
+        b.end_block();
+        write_file("M" + std::to_string(i) + ".blx", b.bytes);
+    }
+    RecordBytes bottom;
+    bottom.point(0, 0).end_block();
+    write_file("M7.blx", bottom.bytes);
+    RenderFixture f;
+    // The pass starts with MAX_BLOCK_RECORDS_PER_PASS; a smaller budget keeps the test quick,
+    // so the insert is drawn by hand.
+    f.ctx.block_records_left = 5000;
+    InsertRecord ins;
+    set_field(ins.block_name, "M0");
+    draw_insert(f.ctx, ins, BATCH_VIEW);
+    EXPECT_EQ(f.ctx.block_records_left, 0);
+    EXPECT_LT(f.recorder.only(Op::Pixel).size(), 5000u);
+    EXPECT_GT(f.recorder.only(Op::Pixel).size(), 100u);
+}
+
+}  // namespace
+}  // namespace zelk::test

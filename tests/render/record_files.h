@@ -1,0 +1,107 @@
+// Small hand-made record files for pass tests, written into a fresh temporary directory that
+// is the current directory while the test runs (block files are opened by name there).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "records/records.h"
+
+namespace zelk::test {
+
+struct RecordBytes {
+    std::vector<std::uint8_t> bytes;
+
+    template <class Record>
+    RecordBytes& add(RecordKind kind, const Record& record, std::size_t size) {
+        bytes.push_back(std::uint8_t(kind));
+        const std::size_t at = bytes.size();
+        bytes.resize(at + size);
+        encode(record, bytes.data() + at);
+        return *this;
+    }
+    RecordBytes& line(float x1, float y1, float x2, float y2, const char* layer = "0") {
+        LineRecord r;
+        r.x1 = x1, r.y1 = y1, r.x2 = x2, r.y2 = y2;
+        set_field(r.layer, layer);
+        return add(RecordKind::Line, r, kLineRecordSize);
+    }
+    RecordBytes& point(float x, float y, const char* layer = "0") {
+        PointRecord r;
+        r.x = x, r.y = y;
+        set_field(r.layer, layer);
+        return add(RecordKind::Point, r, kPointRecordSize);
+    }
+    RecordBytes& insert(const char* name, float x, float y, float xs = 1, float ys = 1,
+                        float rotation = 0) {
+        InsertRecord r;
+        set_field(r.block_name, name);
+        r.x = x, r.y = y, r.x_scale = xs, r.y_scale = ys, r.rotation = rotation;
+        return add(RecordKind::Insert, r, kInsertRecordSize);
+    }
+    // A polyline record whose body slots hold junk, followed by its vertex records.
+    RecordBytes& polyline(const std::vector<VertexRecord>& vertices, std::int16_t flags,
+                          const char* layer = "0", int vertex_count = -1) {
+        PolylineRecord r;
+        for (VertexRecord& v : r.vertices) v.x = v.y = 12345;
+        set_field(r.layer, layer);
+        r.vertex_count = std::int16_t(vertex_count < 0 ? int(vertices.size()) : vertex_count);
+        r.flags = flags;
+        add(RecordKind::Polyline, r, kPolylineRecordSize);
+        for (const VertexRecord& v : vertices) {
+            const std::size_t at = bytes.size();
+            bytes.resize(at + kVertexRecordSize);
+            encode(v, bytes.data() + at);
+        }
+        return *this;
+    }
+    RecordBytes& byte(int b) {
+        bytes.push_back(std::uint8_t(b));
+        return *this;
+    }
+    RecordBytes& end_of_file() { return byte(10); }
+    RecordBytes& end_block() { return byte(12); }
+};
+
+inline void write_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << name;
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// Makes a fresh temporary directory the current one for the lifetime of the object.
+struct ScratchDirectory {
+    std::filesystem::path previous, path;
+    ScratchDirectory() {
+        previous = std::filesystem::current_path();
+        std::string templ = (std::filesystem::temp_directory_path() / "zelk-render-XXXXXX").string();
+        path = mkdtemp(templ.data());
+        std::filesystem::current_path(path);
+    }
+    ~ScratchDirectory() {
+        std::filesystem::current_path(previous);
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+// An open "out.rdx"-like file holding `bytes`, for the pass.
+struct OpenRecordFile {
+    std::FILE* file = nullptr;
+    explicit OpenRecordFile(const std::vector<std::uint8_t>& bytes) {
+        file = std::tmpfile();
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::rewind(file);
+    }
+    ~OpenRecordFile() {
+        if (file) std::fclose(file);
+    }
+};
+
+}  // namespace zelk::test
