@@ -24,28 +24,37 @@ long file_length(std::FILE* f) {
 
 }  // namespace
 
-std::vector<std::uint8_t> placeholder_image() {
-    constexpr int w = 16, h = 12;
-    std::vector<std::uint8_t> block(block_size(w, h), 0);
-    block[0] = w;
-    block[2] = h;
-    constexpr int bpp = (w + 7) / 8;
-    auto put = [&](int x, int y, int colour) {
-        for (int p = 0; p < 4; ++p) {
-            std::uint8_t& byte = block[4 + static_cast<std::size_t>((y * 4 + p) * bpp + x / 8)];
-            const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
-            if (colour & (1 << p)) byte |= bit; else byte &= static_cast<std::uint8_t>(~bit);
+std::vector<std::uint8_t> image_block_from_pixels(int width, int height,
+                                                  const std::vector<std::uint8_t>& pixels) {
+    std::vector<std::uint8_t> block(block_size(width, height), 0);
+    block[0] = static_cast<std::uint8_t>(width & 0xFF);
+    block[1] = static_cast<std::uint8_t>(width >> 8);
+    block[2] = static_cast<std::uint8_t>(height & 0xFF);
+    block[3] = static_cast<std::uint8_t>(height >> 8);
+    const int bpp = (width + 7) / 8;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+            const int colour = i < pixels.size() ? pixels[i] : 0;
+            for (int p = 0; p < 4; ++p)
+                if (colour & (1 << p))
+                    block[4 + static_cast<std::size_t>((y * 4 + p) * bpp + x / 8)] |=
+                        static_cast<std::uint8_t>(0x80 >> (x % 8));
         }
-    };
+    return block;
+}
+
+std::vector<std::uint8_t> placeholder_image() {
+    // A white card with a red border and a red cross: plainly "picture missing".
+    constexpr int w = 16, h = 12;
+    std::vector<std::uint8_t> pixels(w * h, 15);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-            // Diagonals of the inner rectangle: x runs 4/3 as fast as y.
-            const bool cross = !edge && (x * 3 == y * 4 + 1 || x * 3 == y * 4 || (w - 1 - x) * 3 == y * 4 ||
-                                         (w - 1 - x) * 3 == y * 4 + 1);
-            put(x, y, edge || cross ? 12 : 15);
+            const bool cross = x * 3 / 4 == y || (w - 1 - x) * 3 / 4 == y;
+            if (edge || cross) pixels[static_cast<std::size_t>(y * w + x)] = 12;
         }
-    return block;
+    return image_block_from_pixels(w, h, pixels);
 }
 
 bool is_image_block(const std::vector<std::uint8_t>& data) {

@@ -30,6 +30,9 @@ void close_resource_archive(ResourceArchive&);
 // The placeholder: a 16x12 block, a red frame with a cross, visibly "picture missing".
 std::vector<std::uint8_t> placeholder_image();
 
+// An image block of width x height pixels from one colour index per pixel, rows top first.
+std::vector<std::uint8_t> image_block_from_pixels(int width, int height, const std::vector<std::uint8_t>& pixels);
+
 // True when `data` is an image block whose size matches its width and height.
 bool is_image_block(const std::vector<std::uint8_t>& data);
 

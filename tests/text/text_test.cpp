@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "devices/display.h"
+#include "records/program_exit.h"
+#include "temp_dir.h"
+#include "text/text.h"
+
+namespace zelk {
+namespace {
+
+using Pixels = std::set<std::pair<int, int>>;
+
+// Every pixel of `colour` on the screen.
+Pixels pixels_of(const Display& d, int colour) {
+    Pixels out;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            if (screen_pixel(d, x, y) == colour) out.insert({x, y});
+    return out;
+}
+
+Pixels rect(int x1, int y1, int x2, int y2) {
+    Pixels out;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) out.insert({x, y});
+    return out;
+}
+
+// A hand-made font of 3 rows and 2 columns: 'A' a full block, 'B' one pixel in the top-left
+// corner, 'C' rows with bits above the width, plus the characters the marks use.
+struct TextFixture : testing::Test {
+    TempDir dir;
+    Display d;
+    TextState st;
+    void SetUp() override {
+        load_font(st.font, dir.write("t.fon", "3 2\nA 3 3 3\nB 2 0 0\nC FD FC FE\n' 1 0 0\nT 3 0 0\ns 3 3 0\nS 3 3 3 3"));
+        enter_graphics_mode(d);
+        st.text_colour = 5;
+        st.shadow_colour = 9;
+    }
+};
+
+TEST_F(TextFixture, AnglesPlaceTheGlyphAroundItsAnchor) {
+    struct Case {
+        int angle;
+        Pixels expected;
+    };
+    const Case cases[] = {
+        {0, rect(100, 97, 101, 99)},    // rows ay-rows..ay-1, columns ax..ax+width-1
+        {90, rect(97, 99, 99, 100)},    // columns ax-rows..ax-1, rows ay-width+1..ay
+        {180, rect(99, 101, 100, 103)},
+        {270, rect(101, 100, 103, 101)},
+        {360, rect(100, 97, 101, 99)},  // whole turns change nothing
+        {-90, rect(101, 100, 103, 101)},
+        {45, rect(100, 100, 100, 100)},  // truncated cosine and sine: everything on the start point
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        enter_graphics_mode(d);
+        draw_string(d, st, 100, 100, "A", c.angle, 0, 0);
+        EXPECT_EQ(pixels_of(d, 5), c.expected);
+    }
+}
+
+TEST_F(TextFixture, StepsBlanksAndMissingCharacters) {
+    struct Case {
+        const char* text;
+        int angle, spacing;
+        Pixels expected;
+    };
+    auto both = [](Pixels a, const Pixels& b) { a.insert(b.begin(), b.end()); return a; };
+    const Case cases[] = {
+        {"AA", 0, 1, both(rect(10, 47, 11, 49), rect(13, 47, 14, 49))},
+        {"A  A", 0, 0, both(rect(10, 47, 11, 49), rect(16, 47, 17, 49))},   // two blanks, two steps
+        {"AxA", 0, 0, both(rect(10, 47, 11, 49), rect(12, 47, 13, 49))},    // x is not in the font
+        {"AA", 90, 2, both(rect(7, 49, 9, 50), rect(7, 45, 9, 46))},        // upward, 4 apart
+        {"AA", 270, -1, both(rect(11, 50, 13, 51), rect(11, 51, 13, 52))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        enter_graphics_mode(d);
+        draw_string(d, st, 10, 50, c.text, c.angle, c.spacing, 0);
+        EXPECT_EQ(pixels_of(d, 5), c.expected);
+    }
+}
+
+TEST_F(TextFixture, BitsAboveTheWidthAreNotDrawn) {
+    draw_string(d, st, 10, 50, "C", 0, 0, 0);
+    EXPECT_EQ(pixels_of(d, 5), (Pixels{{11, 47}, {10, 49}}));  // FD, FC, FE: low two bits 01, 00, 10
+}
+
+TEST_F(TextFixture, ShadowFallsDownRightInTheShadowColour) {
+    for (int angle : {0, 90}) {
+        SCOPED_TRACE(angle);
+        enter_graphics_mode(d);
+        draw_string(d, st, 10, 50, "B", angle, 0, 2);
+        const Pixels ink = pixels_of(d, 5);
+        ASSERT_EQ(ink.size(), 1u);
+        const auto [x, y] = *ink.begin();
+        EXPECT_EQ(pixels_of(d, 9), (Pixels{{x + 1, y + 1}, {x + 2, y + 2}}));
+    }
+}
+
+TEST_F(TextFixture, BoldDrawsBlocks) {
+    draw_string_bold(d, st, 10, 50, "B", 0, 0, 1);
+    // The ink pixel (10, 47) becomes the block left of and below it; the shadow block is
+    // shifted by one and covered where the ink lies.
+    EXPECT_EQ(pixels_of(d, 5), rect(9, 47, 10, 48));
+    EXPECT_EQ(pixels_of(d, 9), (Pixels{{11, 48}, {10, 49}, {11, 49}}));
+}
+
+TEST_F(TextFixture, MarksChangeColoursAndShadow) {
+    set_colour(d, 3);
+    draw_string(d, st, 10, 50, "B'+B'-'-B", 0, 0, 0);
+    EXPECT_EQ(pixels_of(d, 5), (Pixels{{10, 47}}));
+    EXPECT_EQ(pixels_of(d, 6), (Pixels{{12, 47}}));
+    EXPECT_EQ(pixels_of(d, 4), (Pixels{{14, 47}}));
+    EXPECT_EQ(st.text_colour, 4);  // the change outlives the call
+    EXPECT_EQ(get_colour(d), 3);   // the display's own colour comes back
+
+    enter_graphics_mode(d);
+    st.text_colour = 5;
+    draw_string(d, st, 10, 50, "B'*B'/'/B", 0, 0, 1);
+    EXPECT_EQ(pixels_of(d, 9), (Pixels{{11, 48}}));
+    EXPECT_EQ(pixels_of(d, 10), (Pixels{{13, 48}}));
+    EXPECT_EQ(pixels_of(d, 8), (Pixels{{15, 48}}));
+    EXPECT_EQ(st.shadow_colour, 8);
+}
+
+TEST_F(TextFixture, ShadowMarksLastForTheCallOnly) {
+    draw_string(d, st, 10, 50, "B'sB'SB", 0, 0, 1);
+    EXPECT_EQ(pixels_of(d, 9), (Pixels{{11, 48}, {15, 48}}));  // the middle B has none
+    EXPECT_EQ(pixels_of(d, 5), (Pixels{{10, 47}, {12, 47}, {14, 47}}));
+    enter_graphics_mode(d);
+    draw_string(d, st, 10, 50, "'sB", 0, 0, 1);
+    draw_string(d, st, 10, 60, "B", 0, 0, 1);  // the next call has its shadow again
+    EXPECT_EQ(pixels_of(d, 9), (Pixels{{11, 58}}));
+}
+
+TEST_F(TextFixture, ApostropheWithoutAMarkIsDrawn) {
+    // 'T: the apostrophe (top row, right column of its cell) and then the T.
+    draw_string(d, st, 10, 50, "'T", 0, 0, 0);
+    EXPECT_EQ(pixels_of(d, 5), (Pixels{{11, 47}, {12, 47}, {13, 47}}));
+    enter_graphics_mode(d);
+    draw_string(d, st, 10, 50, "B'", 0, 0, 0);  // at the end of the text
+    EXPECT_EQ(pixels_of(d, 5), (Pixels{{10, 47}, {13, 47}}));
+}
+
+TEST_F(TextFixture, MarkedColoursStayInTheSixteen) {
+    st.text_colour = 15;
+    st.shadow_colour = 0;
+    draw_string(d, st, 10, 50, "'+'/B", 0, 0, 0);
+    EXPECT_EQ(st.text_colour, 15);
+    EXPECT_EQ(st.shadow_colour, 0);
+}
+
+TEST_F(TextFixture, WorldStartPointGoesThroughTheWorldWindow) {
+    set_world_window(d, 0.0, 0.0, 639.0, 479.0);
+    int px = 0, py = 0;
+    world_to_pixel(d, 100.0, 100.0, px, py);
+    draw_string_at(d, st, 100.0, 100.0, "B", 0, 0, 0);
+    EXPECT_EQ(pixels_of(d, 5), (Pixels{{px, py - 3}}));
+}
+
+TEST(TextFont, HeightOnScreenChoosesTheFont) {
+    struct Case {
+        int h;
+        const char* file;
+        int size_class, width;
+    };
+    const Case cases[] = {{5, "5x3.fon", 5, 3},   {6, "8x5.fon", 8, 5},    {8, "8x5.fon", 8, 5},
+                          {9, "13x8.fon", 13, 8}, {13, "13x8.fon", 13, 8}, {14, "20x12.fon", 20, 12},
+                          {-4, "5x3.fon", 5, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.h);
+        const auto f = text_font_for_height(c.h);
+        EXPECT_STREQ(f.file_name, c.file);
+        EXPECT_EQ(f.size_class, c.size_class);
+        EXPECT_EQ(f.width, c.width);
+    }
+}
+
+TEST(TextFont, HeightInPixels) {
+    const ScreenRect area{1, 1, 574, 430};
+    const ViewWindow w{0.0f, 0.0f, 100.0f, 429.0f};
+    EXPECT_EQ(text_height_pixels(9.5, area, w), 9);
+    EXPECT_EQ(text_height_pixels(9.0, area, w), 8);  // the small guard term pulls it just below
+    EXPECT_EQ(text_height_pixels(0.5, area, w), 0);
+    EXPECT_EQ(text_height_pixels(-6.5, area, w), -6);
+    EXPECT_EQ(text_height_pixels(1e30, area, w), 32767);
+    EXPECT_EQ(text_height_pixels(std::nan(""), area, w), 0);
+    const ViewWindow flat{0.0f, 5.0f, 100.0f, 5.0f};
+    EXPECT_EQ(text_height_pixels(1.0, area, flat), 32767);
+}
+
+// The TEXT drawer looks its fonts up in the current directory.
+struct TextEntityFixture : testing::Test {
+    TempDir dir{true};
+    Display d;
+    TextState st;
+    ScreenRect area{1, 1, 574, 430};
+    ViewWindow fitted{0.0f, 0.0f, 573.0f, 429.0f};
+    TextRecord rec{};
+    void SetUp() override {
+        enter_graphics_mode(d);
+        set_world_window(d, fitted.x_min, fitted.y_min, fitted.x_max, fitted.y_max);
+        // Each fixture font has one glyph: 'A', its top-left pixel only.
+        dir.write("5x3.fon", "5 3 A 4");
+        dir.write("8x5.fon", "8 5 A 10");
+        dir.write("13x8.fon", "13 8 A 80");
+        dir.write("20x12.fon", "20 12 A 800");
+        std::snprintf(rec.text, sizeof rec.text, "AA");
+        std::snprintf(rec.layer, sizeof rec.layer, "0");
+        rec.x = 100.0f;
+        rec.y = 200.0f;
+    }
+};
+
+TEST_F(TextEntityFixture, FastOnlySetsTheColour) {
+    rec.height = 9.5f;
+    draw_text_entity(d, st, rec, 11, true, area, fitted);
+    EXPECT_EQ(st.text_colour, 11);
+    EXPECT_EQ(st.loaded_text_font, 0);
+    EXPECT_TRUE(pixels_of(d, 11).empty());
+}
+
+TEST_F(TextEntityFixture, BelowOnePixelDrawsAndLoadsNothing) {
+    std::filesystem::remove_all(dir.path / "5x3.fon");  // would end the program if it were loaded
+    rec.height = 0.5f;
+    draw_text_entity(d, st, rec, 11, false, area, fitted);
+    EXPECT_EQ(st.loaded_text_font, 0);
+    EXPECT_TRUE(st.font.glyphs.empty());
+    EXPECT_TRUE(pixels_of(d, 11).empty());
+}
+
+TEST_F(TextEntityFixture, CharactersStandTheHeightApartAndTheFontStaysLoaded) {
+    rec.height = 9.5f;  // 9 pixels: 13x8.fon, spacing 1
+    draw_text_entity(d, st, rec, 11, false, area, fitted);
+    EXPECT_EQ(st.loaded_text_font, 13);
+    int px = 0, py = 0;
+    world_to_pixel(d, 100.0, 200.0, px, py);
+    EXPECT_EQ(pixels_of(d, 11), (Pixels{{px, py - 13}, {px + 9, py - 13}}));
+
+    // Same class again: the file is not read a second time.
+    std::filesystem::remove(dir.path / "13x8.fon");
+    rec.height = 12.5f;
+    rec.y = 100.0f;
+    EXPECT_NO_THROW(draw_text_entity(d, st, rec, 12, false, area, fitted));
+    world_to_pixel(d, 100.0, 100.0, px, py);
+    EXPECT_EQ(pixels_of(d, 12), (Pixels{{px, py - 13}, {px + 12, py - 13}}));
+
+    rec.height = 3.5f;  // another class: 5x3.fon is loaded
+    draw_text_entity(d, st, rec, 13, false, area, fitted);
+    EXPECT_EQ(st.loaded_text_font, 5);
+    EXPECT_EQ(st.font.rows, 5);
+}
+
+TEST_F(TextEntityFixture, SlantedTextIsShownAtTheNearestRightAngle) {
+    rec.height = 9.5f;
+    rec.rotation = 80.0f;
+    std::snprintf(rec.text, sizeof rec.text, "A");
+    draw_text_entity(d, st, rec, 11, false, area, fitted);
+    int px = 0, py = 0;
+    world_to_pixel(d, 100.0, 200.0, px, py);
+    // At 90 the top-left pixel of the cell lands rows columns left of the anchor.
+    EXPECT_EQ(pixels_of(d, 11), (Pixels{{px - 13, py}}));
+}
+
+TEST_F(TextEntityFixture, MissingFontEndsWithCode7) {
+    std::filesystem::remove(dir.path / "20x12.fon");
+    rec.height = 40.5f;
+    testing::internal::CaptureStdout();
+    int code = -1;
+    try {
+        draw_text_entity(d, st, rec, 11, false, area, fitted);
+    } catch (const ProgramExit& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "File: 20x12.fon   NOT FOUND!");
+    EXPECT_EQ(code, 7);
+}
+
+}  // namespace
+}  // namespace zelk
