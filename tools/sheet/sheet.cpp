@@ -81,11 +81,17 @@ int main(int argc, char** argv) {
             for (int py = 0; py < 31; ++py)
                 for (int px = 0; px < 41; ++px) {
                     set_colour(d, zelk::get_pixel(d, x + px, y + py));
-                    draw_rectangle(d, true, x + px * 2 - 10, 320 + py * 2, x + px * 2 - 9, 321 + py * 2);
+                    const int zx = 12 + (i % 4) * 100 + px * 2, zy = 316 + (i / 4) * 70 + py * 2;
+                    draw_rectangle(d, true, zx, zy, zx + 1, zy + 1);
                 }
         }
         const auto logo = zelk::load_resource(archive, "zelk");
         zelk::put_image(d, 440, 270, logo.data(), logo.size(), zelk::WriteMode::Replace);
+        for (int py = 0; py < 50; ++py)
+            for (int px = 0; px < 64; ++px) {
+                set_colour(d, zelk::get_pixel(d, 440 + px, 270 + py));
+                draw_rectangle(d, true, 420 + px * 2, 350 + py * 2, 421 + px * 2, 351 + py * 2);
+            }
         const auto missing = zelk::load_resource(archive, "no such entry");
         zelk::put_image(d, 520, 270, missing.data(), missing.size(), zelk::WriteMode::Replace);
         zelk::close_resource_archive(archive);
