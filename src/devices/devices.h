@@ -65,6 +65,8 @@ struct Host {
     // an event or the next refresh; a script host returns at once).
     virtual void idle(Devices&) = 0;
     virtual bool is_window() const = 0;
+    // How many times the picture has been put on the screen; a script host shows nothing.
+    virtual std::uint64_t present_count() const { return 0; }
 };
 
 struct Devices {

@@ -420,10 +420,10 @@ void draw_ellipse(Display& d, bool filled, int x1, int y1, int x2, int y2) {
     if (ay1 > ay2) std::swap(ay1, ay2);
     const double cx = (static_cast<double>(ax1) + static_cast<double>(ax2)) / 2.0;
     const double cy = (static_cast<double>(ay1) + static_cast<double>(ay2)) / 2.0;
-    // Radii half a pixel beyond the centres of the corner pixels, so the ellipse touches
-    // all four sides of the bounding box, both corners included.
-    const double a = (static_cast<double>(ax2) - static_cast<double>(ax1)) / 2.0 + 0.5;
-    const double b = (static_cast<double>(ay2) - static_cast<double>(ay1)) / 2.0 + 0.5;
+    // Radii reach the outer edges of the corner pixels; a pixel belongs to the ellipse when
+    // its centre lies inside, so the shape touches all four sides of the box, corners included.
+    const double a = (static_cast<double>(ax2) - static_cast<double>(ax1) + 1.0) / 2.0;
+    const double b = (static_cast<double>(ay2) - static_cast<double>(ay1) + 1.0) / 2.0;
     // The span of one row of the filled ellipse; empty (l > r) outside it.
     auto span = [&](long long y, long long& l, long long& r) {
         if (y < ay1 || y > ay2) {
@@ -432,8 +432,8 @@ void draw_ellipse(Display& d, bool filled, int x1, int y1, int x2, int y2) {
             return;
         }
         const double t = (static_cast<double>(y) - cy) / b;
-        const double half = a * std::sqrt(std::max(0.0, 1.0 - t * t)) - 0.5;
-        double lo = std::ceil(cx - half - 1e-9), hi = std::floor(cx + half + 1e-9);
+        const double half = a * std::sqrt(std::max(0.0, 1.0 - t * t));
+        double lo = std::ceil(cx - half), hi = std::floor(cx + half);
         if (lo > hi) {
             lo = std::floor(cx);
             hi = std::ceil(cx);

@@ -49,6 +49,7 @@ struct WindowHost final : Host {
     }
 
     bool is_window() const override { return true; }
+    std::uint64_t present_count() const override { return presents; }
 
     void handle(Devices& dev, const SDL_Event& e) {
         switch (e.type) {

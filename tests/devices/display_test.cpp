@@ -1,0 +1,509 @@
+// Pixel tests of the software display.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "devices/display.h"
+#include "devices/screen_font_data.inc"
+
+namespace zelk {
+namespace {
+
+// Screen rows as strings of hex digits, one per pixel, for readable expectations.
+std::string row_string(const Display& d, int y, int x1, int x2) {
+    std::string s;
+    for (int x = x1; x <= x2; ++x) s += "0123456789ABCDEF"[screen_pixel(d, x, y)];
+    return s;
+}
+
+int count_colour(const Display& d, int colour, int x1 = 0, int y1 = 0, int x2 = SCREEN_WIDTH - 1,
+                 int y2 = SCREEN_HEIGHT - 1) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) n += screen_pixel(d, x, y) == colour;
+    return n;
+}
+
+// A busy background, so that XOR and replace differ everywhere.
+void scribble(Display& d) {
+    for (int p = 0; p < 4; ++p)
+        for (int i = 0; i < PLANE_SIZE; ++i) d.planes[p][i] = static_cast<std::uint8_t>((i * 37 + p * 91) ^ (i >> 5));
+}
+
+TEST(DisplayLine, StyleMaskIsAppliedPixelByPixelTopBitFirst) {
+    struct Case {
+        std::uint16_t mask;
+        int x1, y1, x2, y2;  // relative to a viewport at (0,0)
+        int row;             // screen row read back
+        int from, to;        // columns read back
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0xFFFF, 0, 0, 19, 0, 0, 0, 19, "FFFFFFFFFFFFFFFFFFFF"},
+        {0xF0F0, 0, 0, 19, 0, 0, 0, 19, "FFFF0000FFFF0000FFFF"},
+        {0xCCCC, 0, 0, 19, 0, 0, 0, 19, "FF00FF00FF00FF00FF00"},
+        {0x8000, 0, 0, 19, 0, 0, 0, 19, "F000000000000000F000"},
+        // Drawn right to left, the pattern starts at the right-hand end.
+        {0xF000, 17, 0, 0, 0, 0, 0, 17, "FF000000000000FFFF"},
+        {0xF000, 0, 0, 17, 0, 0, 0, 17, "FFFF000000000000FF"},
+        // A clipped start keeps the phase of the true start: pixels -4..-1 used up 0xF.
+        {0xF000, -4, 0, 15, 0, 0, 0, 15, "000000000000FFFF"},
+    };
+    for (const Case& c : cases) {
+        Display d;
+        set_line_style(d, c.mask);
+        move_to(d, c.x1, c.y1);
+        line_to(d, c.x2, c.y2);
+        EXPECT_EQ(row_string(d, c.row, c.from, c.to), c.expected) << std::hex << c.mask;
+    }
+    // Along a steep line the pattern counts pixels of the major axis.
+    Display d;
+    set_line_style(d, 0xAAAA);
+    move_to(d, 5, 0);
+    line_to(d, 7, 7);
+    std::string column;
+    for (int y = 0; y <= 7; ++y) column += (count_colour(d, 15, 0, y, 20, y) == 1) ? '1' : '0';
+    EXPECT_EQ(column, "10101010");
+}
+
+TEST(DisplayLine, EndpointsAndCurrentPosition) {
+    Display d;
+    set_colour(d, 9);
+    move_to(d, 10, 10);
+    line_to(d, 20, 15);
+    EXPECT_EQ(screen_pixel(d, 10, 10), 9);
+    EXPECT_EQ(screen_pixel(d, 20, 15), 9);
+    EXPECT_EQ(count_colour(d, 9), 11);  // one pixel per column of the major axis
+    int x, y;
+    current_position(d, x, y);
+    EXPECT_EQ(x, 20);
+    EXPECT_EQ(y, 15);
+}
+
+TEST(DisplayXor, DrawingTwiceRestoresThePicture) {
+    struct Shape {
+        const char* name;
+        void (*draw)(Display&);
+    };
+    const Shape shapes[] = {
+        {"line", [](Display& d) { move_to(d, 3, 400); line_to(d, 600, 7); }},
+        {"masked line", [](Display& d) { set_line_style(d, 0xF0F0); move_to(d, 0, 0); line_to(d, 639, 479); }},
+        {"rectangle", [](Display& d) { draw_rectangle(d, false, 50, 60, 300, 200); }},
+        {"thin rectangle", [](Display& d) { draw_rectangle(d, false, 50, 60, 51, 200); }},
+        {"point rectangle", [](Display& d) { draw_rectangle(d, false, 9, 9, 9, 9); }},
+        {"filled rectangle", [](Display& d) { draw_rectangle(d, true, 7, 5, 333, 71); }},
+        {"ellipse", [](Display& d) { draw_ellipse(d, false, 100, 100, 300, 180); }},
+        {"filled ellipse", [](Display& d) { draw_ellipse(d, true, 100, 100, 301, 181); }},
+        {"clipped rectangle", [](Display& d) { draw_rectangle(d, false, -50, 60, 300, 500); }},
+    };
+    for (const Shape& s : shapes) {
+        Display d;
+        scribble(d);
+        set_viewport(d, 0, 0, 639, 479);
+        const auto before = d.planes;
+        set_colour(d, 13);
+        set_write_mode(d, WriteMode::Xor);
+        s.draw(d);
+        EXPECT_NE(d.planes, before) << s.name << " drew nothing";
+        s.draw(d);
+        EXPECT_EQ(d.planes, before) << s.name;
+    }
+}
+
+TEST(DisplayViewport, IsTheOriginAndClipsEveryOperation) {
+    Display d;
+    set_viewport(d, 100, 200, 199, 249);
+    set_colour(d, 4);
+    set_pixel(d, 0, 0);
+    EXPECT_EQ(screen_pixel(d, 100, 200), 4);
+    EXPECT_EQ(get_pixel(d, 0, 0), 4);
+    set_pixel(d, -1, 0);
+    set_pixel(d, 100, 0);
+    EXPECT_EQ(count_colour(d, 4), 1);
+
+    // Everything drawn across the viewport stays inside it.
+    set_colour(d, 15);
+    move_to(d, -1000, -1000);
+    line_to(d, 1000, 1000);
+    move_to(d, -5, 25);
+    line_to(d, 5000, 25);
+    draw_rectangle(d, true, 90, 40, 300, 300);
+    draw_ellipse(d, false, -30, -30, 130, 80);
+    const int inside = count_colour(d, 15, 100, 200, 199, 249);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(count_colour(d, 15), inside);
+    // The horizontal line covers the viewport's width exactly.
+    EXPECT_EQ(row_string(d, 225, 99, 200), "0" + std::string(100, 'F') + "0");
+
+    clear_viewport(d);
+    EXPECT_EQ(count_colour(d, 0), SCREEN_WIDTH * SCREEN_HEIGHT);
+}
+
+TEST(DisplayWorld, MapsTheWindowOntoTheViewportWithYUpwards) {
+    Display d;
+    set_viewport(d, 1, 1, 574, 430);  // 573 x 429 pixels between the edges
+    set_world_window(d, -10.0, 0.0, 563.0, 429.0);
+    struct Case {
+        double wx, wy;
+        int px, py;
+    };
+    const Case cases[] = {
+        {-10.0, 429.0, 0, 0},      // x_min at the left edge, y_max at the top
+        {563.0, 0.0, 573, 429},    // x_max at the right edge, y_min at the bottom
+        {0.0, 229.0, 10, 200},
+        {0.4, 229.4, 10, 200},     // rounded to the nearest pixel
+        {0.6, 228.4, 11, 201},
+    };
+    for (const Case& c : cases) {
+        int px, py;
+        world_to_pixel(d, c.wx, c.wy, px, py);
+        EXPECT_EQ(px, c.px) << c.wx;
+        EXPECT_EQ(py, c.py) << c.wy;
+        double wx, wy;
+        pixel_to_world(d, c.px, c.py, wx, wy);
+        int bx, by;
+        world_to_pixel(d, wx, wy, bx, by);
+        EXPECT_EQ(bx, c.px);
+        EXPECT_EQ(by, c.py);
+    }
+    // World drawing lands where the mapping says.
+    set_colour(d, 2);
+    set_pixel_w(d, 0.0, 229.0);
+    EXPECT_EQ(screen_pixel(d, 11, 201), 2);
+    move_to_w(d, -10.0, 429.0);
+    line_to_w(d, 563.0, 429.0);
+    EXPECT_EQ(count_colour(d, 2, 0, 1, 639, 1), 574);
+    double cx, cy;
+    current_position_w(d, cx, cy);
+    EXPECT_DOUBLE_EQ(cx, 563.0);
+    EXPECT_DOUBLE_EQ(cy, 429.0);
+}
+
+TEST(DisplayWorld, HugeInfiniteAndNanCoordinatesNeitherHangNorEscape) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct Case {
+        double x1, y1, x2, y2;
+        bool draws;
+    };
+    const Case cases[] = {
+        {-1e300, 50.0, 1e300, 50.0, true},
+        {-1e308, -1e308, 1e308, 1e308, true},
+        {50.0, 50.0, 3e38, 50.0, true},
+        {-inf, 50.0, 50.0, 50.0, false},
+        {nan, 50.0, 60.0, 50.0, false},
+        {50.0, nan, 60.0, 70.0, false},
+        {1e200, 1e200, 2e200, 2e200, false},
+    };
+    for (const Case& c : cases) {
+        Display d;
+        set_viewport(d, 10, 10, 109, 109);
+        set_world_window(d, 0.0, 0.0, 99.0, 99.0);
+        set_colour(d, 7);
+        move_to_w(d, c.x1, c.y1);
+        line_to_w(d, c.x2, c.y2);
+        const int inside = count_colour(d, 7, 10, 10, 109, 109);
+        EXPECT_EQ(count_colour(d, 7), inside) << c.x1 << "," << c.x2;
+        EXPECT_EQ(inside > 0, c.draws) << c.x1 << "," << c.x2;
+    }
+    // Pixels, rectangles and fills at points that are not numbers draw nothing.
+    Display d;
+    set_world_window(d, 0.0, 0.0, 99.0, 99.0);
+    set_pixel_w(d, nan, 5.0);
+    set_pixel_w(d, 5.0, inf);
+    fill_rectangle_w(d, nan, 0.0, 50.0, 50.0);
+    flood_fill_w(d, nan, 5.0, 7);
+    flood_fill_w(d, 5.0, -inf, 7);
+    EXPECT_EQ(count_colour(d, 0), SCREEN_WIDTH * SCREEN_HEIGHT);
+    // A rectangle from minus to plus infinity covers the viewport, and no more.
+    set_viewport(d, 10, 10, 19, 19);
+    fill_rectangle_w(d, -inf, -inf, inf, inf);
+    EXPECT_EQ(count_colour(d, 15), 100);
+}
+
+TEST(DisplayShapes, RectanglesAndEllipsesIncludeBothCorners) {
+    struct Case {
+        int x1, y1, x2, y2;  // any order
+    };
+    const Case cases[] = {{3, 4, 10, 8}, {10, 8, 3, 4}, {10, 4, 3, 8}, {5, 5, 5, 9}, {2, 7, 9, 7}, {6, 6, 6, 6},
+                          {0, 0, 15, 15}, {0, 0, 16, 11}};
+    for (const Case& c : cases) {
+        const int l = std::min(c.x1, c.x2), r = std::max(c.x1, c.x2);
+        const int t = std::min(c.y1, c.y2), b = std::max(c.y1, c.y2);
+        const int w = r - l + 1, h = b - t + 1;
+        for (bool filled : {false, true}) {
+            Display d;
+            draw_rectangle(d, filled, c.x1, c.y1, c.x2, c.y2);
+            const int expected = filled || w <= 2 || h <= 2 ? w * h : 2 * w + 2 * (h - 2);
+            EXPECT_EQ(count_colour(d, 15), expected) << l << "," << t << " " << filled;
+            EXPECT_EQ(screen_pixel(d, l, t), 15);
+            EXPECT_EQ(screen_pixel(d, r, b), 15);
+
+            Display e;
+            draw_ellipse(e, filled, c.x1, c.y1, c.x2, c.y2);
+            // Touches all four sides of the box and nothing outside it.
+            EXPECT_GT(count_colour(e, 15, l, t, l, b), 0);
+            EXPECT_GT(count_colour(e, 15, r, t, r, b), 0);
+            EXPECT_GT(count_colour(e, 15, l, t, r, t), 0);
+            EXPECT_GT(count_colour(e, 15, l, b, r, b), 0);
+            EXPECT_EQ(count_colour(e, 15), count_colour(e, 15, l, t, r, b));
+            // Symmetric about both axes of the box.
+            for (int y = t; y <= b; ++y)
+                for (int x = l; x <= r; ++x) {
+                    ASSERT_EQ(screen_pixel(e, x, y), screen_pixel(e, l + r - x, y)) << x << "," << y;
+                    ASSERT_EQ(screen_pixel(e, x, y), screen_pixel(e, x, t + b - y)) << x << "," << y;
+                }
+        }
+    }
+    // The outline is closed: filling its inside does not leak out.
+    Display d;
+    draw_ellipse(d, false, 100, 100, 220, 160);
+    const int outline = count_colour(d, 15);
+    set_colour(d, 3);
+    flood_fill(d, 160, 130, 15);
+    EXPECT_EQ(count_colour(d, 3, 0, 0, 99, 479), 0);
+    EXPECT_EQ(count_colour(d, 3, 221, 0, 639, 479), 0);
+    Display filled;
+    draw_ellipse(filled, true, 100, 100, 220, 160);
+    EXPECT_EQ(count_colour(d, 3) + outline, count_colour(filled, 15));
+}
+
+TEST(DisplayFill, FloodFillCases) {
+    struct Case {
+        const char* name;
+        void (*prepare)(Display&);
+        int seed_x, seed_y;
+        int expect_painted;  // pixels of colour 5 afterwards
+    };
+    const Case cases[] = {
+        {"closed box", [](Display& d) { draw_rectangle(d, false, 10, 10, 19, 19); }, 15, 15, 8 * 8},
+        {"seed on the boundary", [](Display& d) { draw_rectangle(d, false, 10, 10, 19, 19); }, 10, 15, 0},
+        {"seed outside the viewport", [](Display& d) { set_viewport(d, 0, 0, 99, 99); }, 200, 200, 0},
+        {"clipped to the viewport", [](Display& d) { set_viewport(d, 0, 0, 99, 49); }, 5, 5, 100 * 50},
+        // The region already holds the fill colour in places: still one pass, still ends.
+        {"region holding the fill colour",
+         [](Display& d) {
+             draw_rectangle(d, false, 10, 10, 19, 19);
+             set_colour(d, 5);
+             draw_rectangle(d, false, 12, 12, 17, 17);
+             set_pixel(d, 14, 14);
+             set_colour(d, 15);
+         },
+         15, 15, 8 * 8},
+        // A gap in the outline lets the fill run out into the region around it, up to the
+        // next boundary pixels: here a larger box.
+        {"leak through a gap",
+         [](Display& d) {
+             draw_rectangle(d, false, 0, 0, 39, 39);
+             set_line_style(d, 0xFF00);
+             draw_rectangle(d, false, 10, 10, 25, 25);
+             set_line_style(d, 0xFFFF);
+         },
+         15, 15, -1},
+    };
+    for (const Case& c : cases) {
+        Display d;
+        c.prepare(d);
+        set_colour(d, 5);
+        flood_fill(d, c.seed_x, c.seed_y, 15);
+        if (c.expect_painted >= 0) {
+            EXPECT_EQ(count_colour(d, 5), c.expect_painted) << c.name;
+        } else {
+            // Everything inside the large box that is not the dashed outline is painted.
+            EXPECT_EQ(count_colour(d, 5) + count_colour(d, 15, 1, 1, 38, 38), 38 * 38) << c.name;
+            EXPECT_EQ(count_colour(d, 5, 40, 0, 639, 479), 0) << c.name;
+        }
+    }
+    // The whole screen, from any pixel.
+    Display d;
+    set_colour(d, 6);
+    flood_fill(d, 639, 479, 15);
+    EXPECT_EQ(count_colour(d, 6), SCREEN_WIDTH * SCREEN_HEIGHT);
+    // Filling with the boundary colour itself paints the region once and stops.
+    set_colour(d, 15);
+    flood_fill(d, 3, 3, 15);
+    EXPECT_EQ(count_colour(d, 15), SCREEN_WIDTH * SCREEN_HEIGHT);
+}
+
+TEST(DisplayImage, SaveHasTheBlockLayoutAndPutRestoresIt) {
+    Display d;
+    // Row 0 of a 10x2 rectangle at (5, 3): colours 0..9; row 1: 15 everywhere.
+    for (int x = 0; x < 10; ++x) {
+        set_colour(d, x);
+        set_pixel(d, 5 + x, 3);
+        set_colour(d, 15);
+        set_pixel(d, 5 + x, 4);
+    }
+    ASSERT_EQ(image_size(5, 3, 14, 4), 4u + 4u * 2u * 2u);
+    ASSERT_EQ(image_size(14, 4, 5, 3), image_size(5, 3, 14, 4));
+    std::vector<std::uint8_t> block(image_size(5, 3, 14, 4), 0xAA);
+    save_image(d, 14, 4, 5, 3, block.data());  // corners in any order
+    const std::vector<std::uint8_t> expected = {
+        10, 0, 2, 0,
+        // row 0: plane 0 has bit 0 of 0..9 = 0101010101, then planes 1, 2, 3
+        0x55, 0x40, 0x33, 0x00, 0x0F, 0x00, 0x00, 0xC0,
+        // row 1: all planes full for the ten pixels, bits past the width clear
+        0xFF, 0xC0, 0xFF, 0xC0, 0xFF, 0xC0, 0xFF, 0xC0};
+    EXPECT_EQ(block, expected);
+
+    // Put it back somewhere unaligned, in replace and XOR modes.
+    Display e;
+    scribble(e);
+    const auto before = e.planes;
+    put_image(e, 101, 50, block.data(), block.size(), WriteMode::Replace);
+    for (int x = 0; x < 10; ++x) {
+        EXPECT_EQ(screen_pixel(e, 101 + x, 50), x);
+        EXPECT_EQ(screen_pixel(e, 101 + x, 51), 15);
+    }
+    Display reference;
+    scribble(reference);
+    EXPECT_EQ(screen_pixel(e, 100, 50), screen_pixel(reference, 100, 50));  // left of the block
+    EXPECT_EQ(screen_pixel(e, 111, 50), screen_pixel(reference, 111, 50));  // right of it
+    EXPECT_EQ(screen_pixel(e, 101, 52), screen_pixel(reference, 101, 52));  // below it
+    Display f;
+    scribble(f);
+    put_image(f, 203, 77, block.data(), block.size(), WriteMode::Xor);
+    EXPECT_NE(f.planes, before);
+    put_image(f, 203, 77, block.data(), block.size(), WriteMode::Xor);
+    EXPECT_EQ(f.planes, before);
+
+    // A round trip of a large unaligned rectangle through save and put.
+    Display g;
+    scribble(g);
+    std::vector<std::uint8_t> big(image_size(13, 17, 333, 201));
+    save_image(g, 13, 17, 333, 201, big.data());
+    Display h;
+    put_image(h, 13, 17, big.data(), big.size(), WriteMode::Replace);
+    for (int y = 17; y <= 201; ++y) ASSERT_EQ(row_string(h, y, 13, 333), row_string(g, y, 13, 333)) << y;
+    EXPECT_EQ(count_colour(h, 0, 0, 0, 12, 479), 13 * 480);
+}
+
+TEST(DisplayImage, TruncatedAndHostileBlocksAreSafe) {
+    std::vector<std::uint8_t> block(image_size(0, 0, 15, 3));
+    Display src;
+    set_colour(src, 15);
+    draw_rectangle(src, true, 0, 0, 15, 3);
+    save_image(src, 0, 0, 15, 3, block.data());
+    // Only whole rows that fit in the given size are drawn.
+    Display d;
+    put_image(d, 0, 0, block.data(), 4 + 2 * 4 * 2 + 3, WriteMode::Replace);
+    EXPECT_EQ(count_colour(d, 15), 16 * 2);
+    // A header claiming far more than the buffer holds draws only what is there.
+    std::vector<std::uint8_t> hostile = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    put_image(d, -30000, -30000, hostile.data(), hostile.size(), WriteMode::Replace);
+    put_image(d, 630, 470, hostile.data(), hostile.size(), WriteMode::Xor);
+    put_image(d, 0, 0, hostile.data(), 3, WriteMode::Replace);
+    put_image(d, 0, 0, nullptr, 100, WriteMode::Replace);
+    EXPECT_EQ(count_colour(d, 15), 16 * 2);
+    // A rectangle too large for the 16-bit fields has no block.
+    EXPECT_EQ(image_size(0, 0, 70000, 1), 0u);
+    // Saving off the screen gives zero pixels.
+    std::vector<std::uint8_t> off(image_size(-8, -1, 7, 0));
+    save_image(src, -8, -1, 7, 0, off.data());
+    EXPECT_EQ(off[4 + 0], 0x00);  // row -1 is off the screen
+    EXPECT_EQ(off[4 + 4 * 2 + 0], 0x00);  // columns -8..-1
+    EXPECT_EQ(off[4 + 4 * 2 + 1], 0xFF);  // columns 0..7 of row 0
+}
+
+TEST(DisplayText, StringsLandInTheTextWindowCells) {
+    Display d;
+    scribble(d);
+    set_text_window(d, 28, 1, 30, 70);
+    set_text_position(d, 1, 2);
+    set_text_colour(d, 10);
+    output_text(d, "A");
+    // Row 28 column 2 of the screen grid: pixels x 8..15, y 432..447.
+    for (int r = 0; r < 16; ++r)
+        for (int k = 0; k < 8; ++k) {
+            const bool ink = (kScreenFont['A'][r] >> (7 - k)) & 1;
+            ASSERT_EQ(screen_pixel(d, 8 + k, 432 + r), ink ? 10 : 0) << k << "," << r;
+        }
+    // A space clears its cell to the background.
+    set_text_position(d, 3, 70);
+    output_text(d, " ");
+    EXPECT_EQ(count_colour(d, 0, 552, 464, 559, 479), 8 * 16);
+    // Past the window's last column the text goes on at the start of the next row.
+    Display e;
+    set_text_window(e, 2, 3, 3, 4);
+    set_text_position(e, 1, 2);
+    output_text(e, "\xDB\xDB\xDB");  // blocks in the real font; nothing in the placeholder
+    EXPECT_EQ(e.text_row, 2);
+    EXPECT_EQ(e.text_col, 3);
+    // Nothing outside the window's cells is touched.
+    Display f;
+    set_text_window(f, 5, 10, 6, 12);
+    output_text(f, "ZZZZZZZZZZZZZZZZZZZZ");  // wraps and scrolls inside the window
+    EXPECT_EQ(count_colour(f, 0) + count_colour(f, 15, 72, 64, 95, 95), SCREEN_WIDTH * SCREEN_HEIGHT);
+    EXPECT_GT(count_colour(f, 15), 0);
+}
+
+TEST(DisplayPlanes, RegisterEmulationReadsAndWritesOnePlaneAtATime) {
+    Display d;
+    set_colour(d, 0b1010);
+    set_pixel(d, 8, 1);  // byte 81, bit 7
+    port_out(d, 0x3CE, 4);
+    for (std::uint8_t p = 0; p < 4; ++p) {
+        port_out(d, 0x3CF, p);
+        EXPECT_EQ(video_read(d, 81), (0b1010 >> p) & 1 ? 0x80 : 0x00) << int(p);
+    }
+    port_out(d, 0x3C4, 2);
+    port_out(d, 0x3C5, 0b0101);
+    video_write(d, 82, 0xFF);
+    EXPECT_EQ(screen_pixel(d, 16, 1), 0b0101);
+    port_out(d, 0x3C5, 0x0F);
+    // Offsets past the planes read 0 and write nothing.
+    EXPECT_EQ(video_read(d, PLANE_SIZE), 0);
+    video_write(d, 0xFFFFFFFFu, 0xFF);
+
+    // The screen save of the pop-up windows, written with these registers, restores a band.
+    Display s;
+    scribble(s);
+    const auto before = s.planes;
+    const int x1 = 125, y1 = 140, x2 = 425, y2 = 340;
+    const int left = x1 & ~7, right = (x2 % 8 == 0) ? x2 : (x2 | 7) + 1, b = (right - left) / 8;
+    std::vector<std::uint8_t> band;
+    for (int y = y1; y <= y2 + 1; ++y)
+        for (int p = 0; p < 4; ++p) {
+            port_out(s, 0x3CE, 4);
+            port_out(s, 0x3CF, static_cast<std::uint8_t>(p));
+            for (int i = 0; i < b; ++i) band.push_back(video_read(s, 80 * y + left / 8 + i));
+        }
+    set_colour(s, 3);
+    draw_rectangle(s, true, x1, y1, x2, y2 + 1);
+    std::size_t k = 0;
+    for (int y = y1; y <= y2 + 1; ++y)
+        for (int p = 0; p < 4; ++p) {
+            port_out(s, 0x3C4, 2);
+            port_out(s, 0x3C5, static_cast<std::uint8_t>(1 << p));
+            for (int i = 0; i < b; ++i) video_write(s, 80 * y + left / 8 + i, band[k++]);
+        }
+    port_out(s, 0x3C5, 0x0F);
+    EXPECT_EQ(s.planes, before);
+}
+
+TEST(DisplayMode, PaletteAndModeChanges) {
+    Display d;
+    EXPECT_EQ(d.palette[0].r, 0);
+    EXPECT_EQ(d.palette[6].g, 21);  // brown, not dark yellow
+    EXPECT_EQ(d.palette[14].b, 21);
+    const auto g = d.generation;
+    set_palette_entry(d, 0, 0x2C, 0x2C, 0x2C);
+    EXPECT_EQ(d.palette[0].r, 0x2C);
+    EXPECT_GT(d.generation, g);
+    set_palette_entry(d, 16, 1, 1, 1);  // no such entry: ignored
+    EXPECT_TRUE(enter_graphics_mode(d));
+    EXPECT_TRUE(d.graphics_mode);
+    EXPECT_EQ(d.palette[0].r, 0);  // setting the mode puts the palette back
+    EXPECT_EQ(screen_width(d), 640);
+    EXPECT_EQ(screen_height(d), 480);
+    leave_graphics_mode(d);
+    EXPECT_FALSE(d.graphics_mode);
+    d.refuse_graphics = true;
+    EXPECT_FALSE(enter_graphics_mode(d));
+    EXPECT_FALSE(d.graphics_mode);
+}
+
+}  // namespace
+}  // namespace zelk

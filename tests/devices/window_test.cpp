@@ -1,0 +1,241 @@
+// The SDL window host on a real X server: a private Xvfb started for this test.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "devices/devices.h"
+#include "png_reader.h"
+
+#ifdef ZELK_HAVE_WINDOW
+#include <SDL.h>
+#endif
+
+extern char** environ;
+
+namespace zelk {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string find_program(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string p = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= p.size()) {
+        std::size_t end = p.find(':', start);
+        if (end == std::string::npos) end = p.size();
+        const fs::path candidate = fs::path(p.substr(start, end - start)) / name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        start = end + 1;
+    }
+    return "";
+}
+
+// An X server of our own, on the first free display number, gone when the test ends.
+struct PrivateXServer {
+    pid_t pid = -1;
+    std::string display;
+    std::string why_not;
+
+    PrivateXServer() {
+        const std::string xvfb = find_program("Xvfb");
+        if (xvfb.empty()) {
+            why_not = "Xvfb is not installed";
+            return;
+        }
+        int fds[2];
+        if (pipe(fds) != 0) {
+            why_not = "no pipe";
+            return;
+        }
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten",
+                              "tcp", "-noreset", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawn(&pid, xvfb.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            pid = -1;
+            close(fds[0]);
+            why_not = "Xvfb could not be started";
+            return;
+        }
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
+            if (poll(&p, 1, 200) <= 0) continue;
+            char buf[16];
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            number.append(buf, static_cast<std::size_t>(n));
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos) {
+            why_not = "Xvfb did not come up";
+            return;
+        }
+        display = ":" + number.substr(0, number.find('\n'));
+    }
+    ~PrivateXServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+int rgb_at(const testing::RgbImage& img, int x, int y) {
+    const int i = img.index_of(x, y);
+    return (img.rgb[i] << 16) | (img.rgb[i + 1] << 8) | img.rgb[i + 2];
+}
+
+// Polls as a waiting program would until `done` holds or the time is up.
+template <class F>
+bool poll_until(Devices& dev, F done, std::chrono::milliseconds limit = 3000ms) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        poll_host(dev);
+        if (done()) return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    return done();
+}
+
+TEST(WindowHost, ShowsThePictureTakesEventsAndRedrawsOnlyOnChange) {
+#ifndef ZELK_HAVE_WINDOW
+    GTEST_SKIP() << "built without SDL2";
+#else
+    PrivateXServer x;
+    if (x.display.empty()) GTEST_SKIP() << "skipped: " << x.why_not;
+    setenv("DISPLAY", x.display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+
+    Devices dev;
+    DeviceOptions opt;
+    opt.video = "window";
+    opt.scale = 2;
+    std::string error;
+    ASSERT_TRUE(open_devices_with(dev, opt, error)) << error;
+    ASSERT_TRUE(dev.host && dev.host->is_window()) << "no window on " << x.display;
+
+    Display& d = dev.display;
+    ASSERT_TRUE(enter_graphics_mode(d));
+    set_colour(d, 1);
+    draw_rectangle(d, true, 0, 0, 639, 479);
+    set_colour(d, 14);
+    draw_ellipse(d, false, 100, 100, 400, 300);
+    set_colour(d, 12);
+    move_to(d, 0, 479);
+    line_to(d, 639, 0);
+    mouse_reset(dev.mouse);
+    mouse_move_to(dev.mouse, 320, 200);
+    mouse_show(dev.mouse);
+    ASSERT_TRUE(poll_until(dev, [&] { return dev.host->present_count() >= 1; })) << "never presented";
+    // Let the server's own first events (the window appearing under its pointer) pass, then
+    // put the pointer where the checks expect it.
+    poll_until(dev, [] { return false; }, 300ms);
+    const auto settled = dev.host->present_count();
+    mouse_move_to(dev.mouse, 320, 200);
+    ASSERT_TRUE(poll_until(dev, [&] { return dev.host->present_count() > settled; }));
+
+    // The window shows exactly the composed picture, pointer included.
+    const fs::path dir = fs::temp_directory_path() / ("zelk-window-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string shot = (dir / "window.png").string();
+    ASSERT_TRUE(save_window_png(dev, shot));
+    testing::RgbImage img;
+    ASSERT_TRUE(testing::read_png(shot, img));
+    std::vector<std::uint8_t> expected;
+    compose_frame(d, &dev.mouse, expected);
+    EXPECT_EQ(img.rgb, expected);
+    EXPECT_EQ(rgb_at(img, 5, 5), 0x0000AA);
+    EXPECT_EQ(rgb_at(img, 320, 200), 0x000000);  // the pointer's tip
+    fs::remove_all(dir);
+
+    // Nothing changes: nothing is presented again, however often the program polls.
+    const auto presents = dev.host->present_count();
+    for (int i = 0; i < 40; ++i) {
+        poll_host(dev);
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(dev.host->present_count(), presents);
+    // A changed pixel, or a moved pointer, is shown at the next refresh.
+    set_pixel(d, 10, 10);
+    EXPECT_TRUE(poll_until(dev, [&] { return dev.host->present_count() == presents + 1; }));
+    mouse_move_to(dev.mouse, 330, 210);
+    EXPECT_TRUE(poll_until(dev, [&] { return dev.host->present_count() == presents + 2; }));
+
+    // Changing the picture on every poll still gives at most about 60 presents a second.
+    const auto before = dev.host->present_count();
+    const auto start = std::chrono::steady_clock::now();
+    int polls = 0;
+    while (std::chrono::steady_clock::now() - start < 500ms) {
+        set_colour(d, polls++ & 15);
+        set_pixel(d, 20, 20);
+        poll_host(dev);
+    }
+    const auto made = dev.host->present_count() - before;
+    EXPECT_LE(made, 32u);
+    EXPECT_GE(made, 5u);
+
+    // SDL's events become keyboard codes and driver counts.
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F5;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "+");
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_LEFT;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 201;  // window pixels: the picture is scaled by 2
+    e.button.y = 101;
+    SDL_PushEvent(&e);
+    ASSERT_TRUE(poll_until(dev, [&] { return dev.keys.codes.size() >= 5; }, 1000ms));
+    EXPECT_EQ(read_key(dev), 0);
+    EXPECT_EQ(read_key(dev), 0x3F);
+    EXPECT_EQ(read_key(dev), '+');
+    EXPECT_EQ(read_key(dev), 0);
+    EXPECT_EQ(read_key(dev), 0x4B);
+    const MouseClicks c = mouse_presses(dev.mouse, 0);
+    EXPECT_EQ(c.count, 1);
+    EXPECT_EQ(c.x, 100);
+    EXPECT_EQ(c.y, 50);
+
+    // Closing the window asks the program to quit, and key waits then end.
+    e = SDL_Event{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    EXPECT_TRUE(poll_until(dev, [&] { return quit_requested(dev); }, 1000ms));
+    EXPECT_EQ(read_key(dev), 'q');
+    close_devices(dev);
+#endif
+}
+
+}  // namespace
+}  // namespace zelk
