@@ -1,0 +1,274 @@
+// The token reader, the keyword table and the pure conversions of the readers.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "dxf/dxf_reader.h"
+#include "dxf/numbers.h"
+#include "dxf/token_reader.h"
+
+namespace zelk {
+namespace {
+
+std::vector<std::string> all_tokens(std::string_view text) {
+    DxfInput in(text);
+    TokenReader r(in);
+    std::vector<std::string> out;
+    while (r.read_token()) out.emplace_back(r.token());
+    return out;
+}
+
+TEST(TokenReader, SplitsOnEveryKindOfWhiteSpace) {
+    struct Case {
+        std::string_view input;
+        std::vector<std::string> tokens;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {" \t\r\n\v\f", {}},
+        {"0\nSECTION\n", {"0", "SECTION"}},
+        {"  0\r\nLINE\r\n  8\r\nWALLS\r\n", {"0", "LINE", "8", "WALLS"}},
+        {"1\nRoom 12  (North)\n", {"1", "Room", "12", "(North)"}},
+        {"a\tb\vc\fd\re", {"a", "b", "c", "d", "e"}},
+        {"\n\n\nlast", {"last"}},
+        {"0\nEOF\n\x1A" "0\nLINE\n", {"0", "EOF"}},  // 0x1A ends the input
+        {"AB\x1A" "CD", {"AB"}},
+        {std::string_view("A\0B C", 5), {std::string("A\0B", 3), "C"}},  // a NUL is just a byte
+        {"\xFF\xFE\x01", {"\xFF\xFE\x01"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(all_tokens(c.input), c.tokens) << c.input;
+}
+
+TEST(TokenReader, LongTokenIsCutTo80AndStaysOneToken) {
+    const std::string long_token(300, 'x');
+    const auto tokens = all_tokens("8\n" + long_token + "\n10\n");
+    ASSERT_EQ(tokens.size(), 3u);
+    EXPECT_EQ(tokens[1], std::string(80, 'x'));
+    EXPECT_EQ(tokens[2], "10");
+    EXPECT_EQ(all_tokens(std::string(80, 'y'))[0].size(), 80u);
+}
+
+TEST(TokenReader, AtTheEndTheTokenKeepsItsContent) {
+    DxfInput in(std::string_view("0\nLINE  \n\n"));
+    TokenReader r(in);
+    EXPECT_TRUE(r.read_token());
+    EXPECT_TRUE(r.read_token());
+    EXPECT_FALSE(r.at_end());
+    EXPECT_FALSE(r.read_token());
+    EXPECT_TRUE(r.at_end());
+    EXPECT_EQ(r.token(), "LINE");
+    EXPECT_FALSE(r.read_token());  // and it stays there
+    EXPECT_EQ(r.token(), "LINE");
+}
+
+TEST(TokenReader, CountsTheLineEndsAfterAToken) {
+    DxfInput in(std::string_view("1\n\n10\n1\n  x\n"));
+    TokenReader r(in);
+    r.read_token();
+    EXPECT_EQ(r.newlines_after_token(), 2);  // an empty value line
+    r.read_token();
+    r.read_token();
+    EXPECT_EQ(r.newlines_after_token(), 1);
+}
+
+TEST(TokenReader, RawValueIsTheRestOfTheLine) {
+    struct Case {
+        std::string_view input, raw, next;
+    };
+    const std::string eighty(80, 'a');
+    const std::string long_line = "1\n" + eighty + "TAIL MORE\n7\n";
+    const Case cases[] = {
+        {"1\n   Room 12  (North)  \n7\n", "Room 12  (North)  ", "7"},
+        {"1\r\nCRLF text\r\n7\r\n", "CRLF text", "7"},
+        {long_line, eighty, "7"},  // the rest of a long line belongs to the value
+        {"1\nno line end", "no line end", "no line end"},
+    };
+    for (const Case& c : cases) {
+        DxfInput in(c.input);
+        TokenReader r(in);
+        ASSERT_TRUE(r.read_token());
+        r.read_raw_value();
+        EXPECT_EQ(r.token(), c.raw);
+        r.read_token();
+        EXPECT_EQ(r.token(), c.next) << "the token after the raw value";
+    }
+}
+
+TEST(TokenReader, ReadsAFileThroughItsBuffer) {
+    // Larger than the 64 KiB buffer, with a CR LF pair split across the refill.
+    std::string text;
+    for (int i = 0; i < 30000; ++i) text += "10\r\n";
+    text += "END\r\n";
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    DxfInput in(f);
+    TokenReader r(in);
+    int count = 0;
+    while (r.read_token()) ++count;
+    EXPECT_EQ(count, 30001);
+    EXPECT_EQ(r.token(), "END");
+    EXPECT_FALSE(in.read_error());
+    std::fclose(f);
+}
+
+TEST(Keywords, ExactCaseSensitiveWholeToken) {
+    struct Case {
+        std::string_view token;
+        int code;
+    };
+    const Case cases[] = {
+        {"LINE", 1},      {"POLYLINE", 2},   {"TEXT", 3},       {"CIRCLE", 4},     {"ARC", 5},
+        {"TRACE", 6},     {"SOLID", 7},      {"POINT", 8},      {"INSERT", 9},     {"EOF", 10},
+        {"ENDSEC", 11},   {"ENDBLK", 12},    {"BLOCK", 13},     {"LTYPE", 14},     {"LAYER", 15},
+        {"$LIMMIN", 16},  {"$LIMMAX", 17},   {"$FILLMODE", 18}, {"$GRIDMODE", 19}, {"$GRIDUNIT", 20},
+        {"$ACADVER", 21}, {"$TDCREATE", 22}, {"$TDUPDATE", 23}, {"$TDINDWG", 24},  {"3DFACE", 25},
+        {"line", -1},     {"LINES", -1},     {"LIN", -1},       {"", -1},          {"0", -1},
+        {"ENTITIES", -1}, {"VERTEX", -1},    {"SEQEND", -1},    {"SECTION", -1},   {"3", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(static_cast<int>(keyword_code(c.token)), c.code) << c.token;
+}
+
+TEST(Numbers, DecimalFloatingPoint) {
+    struct Case {
+        std::string_view text;
+        double value;
+    };
+    const Case cases[] = {
+        {"0", 0},           {"12.5", 12.5},    {"-3.25", -3.25},   {"+4", 4},        {"  7.5", 7.5},
+        {".5", 0.5},        {"5.", 5},         {"1e3", 1000},      {"2.5E-1", 0.25}, {"1e", 1},
+        {"1e+", 1},         {"3.5abc", 3.5},   {"abc", 0},         {"", 0},          {"-", 0},
+        {".", 0},           {"1,5", 1},        {"0x1A", 0},        {"inf", 0},       {"nan", 0},
+        {"-0.000693287", -0.000693287},        {"1e-400", 0},      {"--1", 0},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(parse_double(c.text), c.value) << c.text;
+    EXPECT_EQ(parse_double("1e400"), HUGE_VAL);
+    EXPECT_EQ(parse_double("-1e400"), -HUGE_VAL);
+    // Rounded to single precision; beyond the float range it stays finite.
+    EXPECT_EQ(parse_float("0.1"), 0.1f);
+    EXPECT_EQ(parse_float("1e300"), FLT_MAX);
+    EXPECT_EQ(parse_float("-1e400"), -FLT_MAX);
+}
+
+TEST(Numbers, DecimalIntegers) {
+    struct Case {
+        std::string_view text;
+        int value;
+    };
+    const Case cases[] = {
+        {"0", 0},        {"70", 70},     {"  -3", -3},   {"+12", 12},        {"00", 0},
+        {"40.0", 40},    {"7x", 7},      {"x7", 0},      {"", 0},            {"-", 0},
+        {"99999999999", INT_MAX},        {"-99999999999", INT_MIN},          {"2147483647", INT_MAX},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_int(c.text), c.value) << c.text;
+    EXPECT_EQ(parse_int16("40000"), 32767);
+    EXPECT_EQ(parse_int16("-40000"), -32768);
+    EXPECT_EQ(parse_int16("-5"), -5);
+}
+
+TEST(Dates, JulianDayNumbers) {
+    struct Case {
+        std::int32_t j;
+        int month, day, year;
+    };
+    const Case cases[] = {
+        {2451545, 1, 1, 2000},   {2448000, 4, 18, 1990}, {2299604, 1, 1, 1584}, {2299603, 0, 0, 0},
+        {0, 0, 0, 0},            {-5, 0, 0, 0},          {2451604, 2, 29, 2000}, {2451605, 3, 1, 2000},
+        {2415021, 1, 1, 1900},   {2460310, 12, 31, 2023}, {2460311, 1, 1, 2024},
+    };
+    for (const Case& c : cases) {
+        const CalendarDate d = julian_to_date(c.j);
+        EXPECT_EQ(d.month, c.month) << c.j;
+        EXPECT_EQ(d.day, c.day) << c.j;
+        EXPECT_EQ(d.year, c.year) << c.j;
+    }
+    // The largest day number does not overflow.
+    const CalendarDate far = julian_to_date(INT32_MAX);
+    EXPECT_GT(far.year, 5000000);
+}
+
+TEST(Dates, FormattedTimes) {
+    struct Case {
+        double value;
+        std::string_view date_time;
+    };
+    const Case cases[] = {
+        {2448000.5, "12:00:00  04-18-1990"},
+        {2451545.75, "18:00:00  01-01-2000"},
+        {0.0, "00:00:00  00-00-0"},
+        {2299603.25, "06:00:00  00-00-0"},
+        {2451545.0 + (13 * 3600 + 7 * 60 + 30.5) / 86400.0, "13:07:30  01-01-2000"},
+        {std::nan(""), "00:00:00  00-00-0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(format_date_time(c.value), c.date_time) << c.value;
+    // Far out of range: the day number is held at the largest one, no undefined conversion.
+    EXPECT_EQ(format_date_time(1e300), format_date_time(2147483647.0));
+    EXPECT_EQ(format_elapsed(-1e300), format_elapsed(-2147483648.0));
+
+    struct Elapsed {
+        double value;
+        std::string_view text;
+    };
+    const Elapsed elapsed[] = {
+        {1.5, "36:00:00"},
+        {0.000693287, "00:00:59"},  // 59.9 seconds, truncated
+        {0.0, "00:00:00"},
+        {2000.25, "48006:00:00"},  // more than 1365 days: the hours are not cut to 16 bits
+        {0.5 + 90.5 / 86400.0, "12:01:30"},
+    };
+    for (const Elapsed& e : elapsed) EXPECT_EQ(format_elapsed(e.value), e.text) << e.value;
+}
+
+TEST(Layers, ColourNumbersToPalette) {
+    const int expected[] = {7, 12, 14, 10, 11, 9, 13, 15, 7, 7};
+    for (int c = 0; c < 10; ++c) EXPECT_EQ(dxf_colour_to_palette(c), expected[c]) << c;
+    EXPECT_EQ(dxf_colour_to_palette(250), 7);
+    EXPECT_EQ(dxf_colour_to_palette(-3), 7);  // the reader negates first
+}
+
+TEST(Polyline, VertexMaskByFlags) {
+    struct Case {
+        std::int16_t flags;
+        std::int16_t mask;
+    };
+    const Case cases[] = {{0, 0}, {1, 0}, {2, 3}, {3, 3}, {4, 8}, {5, 8}, {8, 32}, {9, 32}, {16, 64}, {64, 128},
+                          {65, 128}, {32, 77}, {12, 77}, {6, 77}, {128, 77}};
+    for (const Case& c : cases) EXPECT_EQ(vertex_mask_for(c.flags, 77), c.mask) << c.flags;
+}
+
+TEST(Text, ControlCodesInTheTableOrder) {
+    struct Case {
+        std::string_view in, out;
+    };
+    const Case cases[] = {
+        {"45%%d", "45\xF8"},
+        {"45%%D", "45\xF8"},
+        {"%%c25", "\xED" "25"},
+        {"%%C25", "\xED" "25"},
+        {"100%%%", "100%"},
+        {"%%uTitle%%u", "Title"},
+        {"%%OOver%%o", "Over"},
+        {"%%p0.5", "\xF1" "0.5"},
+        {"%%127", "\xF8"},
+        {"%%%d", "%\xF8"},  // "%%d" is found before the "%%%" row runs
+        {"a%%db%%dc", "a\xF8" "b\xF8" "c"},
+        {"plain", "plain"},
+        {"%%", "%%"},
+        {"%%x", "%%x"},
+        {"", ""},
+        {"%%u%%u%%u", ""},
+    };
+    for (const Case& c : cases) {
+        std::string s(c.in);
+        substitute_control_codes(s);
+        EXPECT_EQ(s, c.out) << c.in;
+    }
+}
+
+}  // namespace
+}  // namespace zelk

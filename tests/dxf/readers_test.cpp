@@ -1,0 +1,429 @@
+// The section and entity readers on small hand-written DXF fragments.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dxf_fixtures.h"
+
+namespace zelk {
+namespace {
+
+using namespace zelk::testing;
+
+// The records of an ENTITIES section holding body, without the end byte.
+std::vector<Record> entity_records(const std::string& body, Converted* full = nullptr) {
+    TempDir dir;
+    Converted c = convert_text(entities_section(body), dir);
+    EXPECT_EQ(c.exit_code, -1) << c.console;
+    bool complete = false;
+    std::vector<Record> r = split_records(c.records, &complete);
+    EXPECT_TRUE(complete);
+    if (!r.empty()) r.pop_back();
+    if (full) *full = std::move(c);
+    return r;
+}
+
+TEST(EntityReaders, LineByGroupCodes) {
+    // Layer after the coordinates, colour and line type groups passed over, a group code 00.
+    const auto recs = entity_records(dxf_lines({"0", "LINE", "10", "1.5", "20", "-2", "30", "0.0", "62", "3", "6",
+                                                "DASHED", "11", "4", "21", "5", "31", "6", "8", "WALLS", "0", "LINE",
+                                                "8", std::string(40, 'L'), "00", "7", "11", "9"}));
+    ASSERT_EQ(kinds(recs), (std::vector<int>{1, 1}));
+    const LineRecord a = decode_line(recs[0].body.data());
+    EXPECT_EQ(a.x1, 1.5f);
+    EXPECT_EQ(a.y1, -2.0f);
+    EXPECT_EQ(a.x2, 4.0f);
+    EXPECT_EQ(a.y2, 5.0f);
+    EXPECT_EQ(a.z2, 6.0f);
+    EXPECT_EQ(field_string(a.layer), "WALLS");
+    const LineRecord b = decode_line(recs[1].body.data());
+    EXPECT_EQ(field_string(b.layer), std::string(32, 'L'));  // 40 characters: 32 kept, no terminator
+    EXPECT_EQ(b.x2, 9.0f) << "a group code written 00 does not end the entity";
+    EXPECT_EQ(b.x1, 0.0f) << "groups that do not occur are zero";
+}
+
+TEST(EntityReaders, FirstGroupIsTheLayer) {
+    const auto recs = entity_records(dxf_lines({
+        "0", "CIRCLE", "5", "2F", "8", "REAL", "10", "1", "20", "2", "40", "3",        // handle first
+        "0", "ARC", "8", "A", "10", "1", "40", "2", "50", "30", "51", "60", "8", "B",  // second 8 ignored
+        "0", "POINT", "8", "P", "10", "7", "20", "8", "30", "9",
+    }));
+    ASSERT_EQ(kinds(recs), (std::vector<int>{4, 5, 8}));
+    const CircleRecord c = decode_circle(recs[0].body.data());
+    EXPECT_EQ(field_string(c.layer), "2F");
+    EXPECT_EQ(c.radius, 3.0f);
+    const ArcRecord a = decode_arc(recs[1].body.data());
+    EXPECT_EQ(field_string(a.layer), "A");
+    EXPECT_EQ(a.start_angle, 30.0f);
+    EXPECT_EQ(a.end_angle, 60.0f);
+    EXPECT_EQ(a.radius, 2.0f);
+    const PointRecord p = decode_point(recs[2].body.data());
+    EXPECT_EQ(p.x, 7.0f);
+    EXPECT_EQ(p.z, 9.0f);
+}
+
+TEST(EntityReaders, TraceAndSolidCornersInAnyOrder) {
+    const auto recs = entity_records(dxf_lines({"0", "TRACE", "8", "T", "13", "4", "23", "40", "12", "3", "22", "30",
+                                                "11", "2", "21", "20", "10", "1", "20", "10", "33", "5", "0", "SOLID",
+                                                "8", "S", "12", "7"}));
+    ASSERT_EQ(kinds(recs), (std::vector<int>{6, 7}));
+    const TraceRecord t = decode_trace(recs[0].body.data());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(t.corners[i].x, float(i + 1));
+        EXPECT_EQ(t.corners[i].y, float(10 * (i + 1)));
+    }
+    EXPECT_EQ(t.corners[3].z, 5.0f);
+    EXPECT_EQ(decode_solid(recs[1].body.data()).corners[2].x, 7.0f);
+}
+
+TEST(EntityReaders, InsertDefaultsAndGroups) {
+    const auto recs = entity_records(dxf_lines({"0", "INSERT", "8", "IGNORED", "2", "DOOR", "10", "1", "20", "2",
+                                                "0", "INSERT", "2", std::string(40, 'N'), "41", "2", "42", "3", "43",
+                                                "4", "50", "90", "70", "3", "71", "2", "44", "5", "45", "6"}));
+    ASSERT_EQ(recs.size(), 2u);
+    const InsertRecord a = decode_insert(recs[0].body.data());
+    EXPECT_EQ(field_string(a.block_name), "DOOR");
+    EXPECT_EQ(a.x_scale, 1.0f);
+    EXPECT_EQ(a.y_scale, 1.0f);
+    EXPECT_EQ(a.z_scale, 1.0f);
+    EXPECT_EQ(a.rotation, 0.0f);
+    EXPECT_EQ(a.y, 2.0f);
+    const InsertRecord b = decode_insert(recs[1].body.data());
+    EXPECT_EQ(field_string(b.block_name), std::string(32, 'N'));
+    EXPECT_EQ(b.x_scale, 2.0f);
+    EXPECT_EQ(b.z_scale, 4.0f);
+    EXPECT_EQ(b.rotation, 90.0f);
+    EXPECT_EQ(b.columns, 3);
+    EXPECT_EQ(b.rows, 2);
+    EXPECT_EQ(b.column_spacing, 5.0f);
+    EXPECT_EQ(b.row_spacing, 6.0f);
+}
+
+TEST(EntityReaders, ThreeDFaceAndUnknownEntitiesLeaveNoTrace) {
+    const auto recs = entity_records(dxf_lines({"0", "LINE", "8", "0", "0", "3DFACE", "8", "0", "10", "1", "0",
+                                                "DIMENSION", "8", "0", "1", "12", "0", "LINE", "8", "0"}));
+    EXPECT_EQ(kinds(recs), (std::vector<int>{1, 1}));
+}
+
+TEST(EntityReaders, KeywordValueInsidePassedOverEntityStartsAReader) {
+    // A value inside an entity that is not converted, equal to an entity keyword, starts that
+    // entity's reader: the reading rules look at every token there.
+    const auto recs = entity_records(dxf_lines({"0", "VIEWPORT", "8", "POINT", "10", "1", "0", "LINE", "8", "0"}));
+    EXPECT_EQ(kinds(recs), (std::vector<int>{8, 1}));
+}
+
+TEST(EntityReaders, LineWithGroupThreeEndsWithCodeSix) {
+    TempDir dir;
+    DisplayFlags quiet;
+    quiet.bits = DISPLAY_QUIET;
+    const Converted c = convert_text(entities_section(dxf_lines({"0", "LINE", "8", "0", "3", "X"})), dir, quiet);
+    EXPECT_EQ(c.exit_code, 6);
+    EXPECT_EQ(c.console, "\nERROR reading file!");
+}
+
+struct PolylineCase {
+    const char* what;
+    std::string body;
+    int vertex_count;
+    std::vector<float> widths;  // of the stored vertices, when given
+    std::vector<float> xs;
+};
+
+std::string vertex(std::initializer_list<std::string_view> groups) {
+    return dxf_lines({"0", "VERTEX", "8", "0"}) + dxf_lines(groups);
+}
+
+std::string polyline(std::initializer_list<std::string_view> groups, const std::string& vertices) {
+    return dxf_lines({"0", "POLYLINE", "8", "PL", "66", "1"}) + dxf_lines(groups) + vertices +
+           dxf_lines({"0", "SEQEND", "8", "0"});
+}
+
+std::string many_vertices(int n, std::string_view flags = {}) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        const std::string x = std::to_string(i);
+        s += flags.empty() ? vertex({"10", x, "20", "0"}) : vertex({"10", x, "20", "0", "70", flags});
+    }
+    return s;
+}
+
+TEST(PolylineReader, Rules) {
+    const std::string four = many_vertices(4);
+    const PolylineCase cases[] = {
+        {"plain open", polyline({"70", "0"}, four), 4, {0, 0, 0, 0}, {0, 1, 2, 3}},
+        {"closed repeats the first", polyline({"70", "1"}, four), 5, {0, 0, 0, 0, 0}, {0, 1, 2, 3, 0}},
+        {"no flags group", polyline({}, four), 4, {}, {0, 1, 2, 3}},
+        {"spline keeps fitted vertices",
+         polyline({"70", "4"}, vertex({"10", "1", "70", "16"}) + vertex({"10", "2", "70", "8"}) +
+                                   vertex({"10", "3", "70", "16"}) + vertex({"10", "4", "70", "8"})),
+         2, {}, {2, 4}},
+        {"3D polyline", polyline({"70", "8"}, many_vertices(3, "32")), 3, {}, {0, 1, 2}},
+        {"curve fit keeps flags 1", polyline({"70", "2"}, vertex({"10", "1", "70", "1"}) + vertex({"10", "2", "70", "16"})),
+         1, {}, {1}},
+        {"150 vertices keep 100", polyline({}, many_vertices(150)), 100, {}, {}},
+        {"closed with 100 vertices: closing copy in the last slot", polyline({"70", "1"}, many_vertices(120)), 100,
+         {}, {}},
+        {"width rule",
+         polyline({"40", "2.0"}, vertex({"10", "1"}) + vertex({"10", "2", "40", "5.0", "41", "9"}) + vertex({"10", "3"})),
+         3, {2, 5, 0}, {1, 2, 3}},
+        {"41 of the polyline counts when later", polyline({"40", "1", "41", "3"}, many_vertices(2)), 2, {3, 3}, {}},
+        {"plain polyline drops flagged vertex", polyline({}, vertex({"10", "1", "70", "16"}) + vertex({"10", "2"})), 1,
+         {}, {2}},
+        {"flags 0 is an ordinary vertex", polyline({"70", "0"}, many_vertices(3, "0")), 3, {}, {0, 1, 2}},
+        {"bulge: later flagged vertices need bit 1 or 2",
+         polyline({}, vertex({"10", "1", "42", "0.5"}) + vertex({"10", "2", "70", "16"}) + vertex({"10", "3", "70", "2"})),
+         2, {}, {1, 3}},
+        {"elevation 40.0 read as a width group", polyline({"30", "40.0", "7.5"}, many_vertices(1)), 1, {7.5f}, {}},
+        {"no vertices", dxf_lines({"0", "POLYLINE", "8", "0", "70", "0", "0", "SEQEND"}), 0, {}, {}},
+    };
+    for (const PolylineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto recs = entity_records(c.body + dxf_lines({"0", "LINE", "8", "AFTER"}));
+        ASSERT_EQ(kinds(recs), (std::vector<int>{2, 1})) << "the polyline ends at its SEQEND";
+        const PolylineRecord p = decode_polyline(recs[0].body.data());
+        EXPECT_EQ(p.vertex_count, c.vertex_count);
+        ASSERT_EQ(recs[0].vertices.size(), static_cast<std::size_t>(c.vertex_count));
+        for (std::size_t i = 0; i < c.widths.size(); ++i) EXPECT_EQ(recs[0].vertices[i].width, c.widths[i]) << i;
+        for (std::size_t i = 0; i < c.xs.size(); ++i) EXPECT_EQ(recs[0].vertices[i].x, c.xs[i]) << i;
+        for (int i = 0; i < c.vertex_count; ++i) {
+            EXPECT_EQ(recs[0].vertices[i].x, p.vertices[i].x) << "the vertex records repeat the slots";
+        }
+    }
+}
+
+TEST(PolylineReader, RecordBytesAndClosingVertex) {
+    Converted c;
+    const auto recs = entity_records(
+        polyline({"70", "1"}, vertex({"10", "1", "20", "2", "30", "3", "40", "4", "70", "0"}) +
+                                  vertex({"10", "5", "20", "6"}) + vertex({"10", "7", "20", "8"})),
+        &c);
+    // 1 + 1838 + 4 x 18 bytes, then the end byte.
+    EXPECT_EQ(c.records.size(), 1u + 1838 + 4 * 18 + 1);
+    const PolylineRecord p = decode_polyline(recs[0].body.data());
+    EXPECT_EQ(field_string(p.layer), "PL");
+    EXPECT_EQ(p.flags, 1);
+    const VertexRecord& closing = recs[0].vertices[3];
+    EXPECT_EQ(closing.x, 1.0f);
+    EXPECT_EQ(closing.y, 2.0f);
+    EXPECT_EQ(closing.z, 3.0f);
+    EXPECT_EQ(closing.width, 4.0f);
+    EXPECT_EQ(closing.flags, 0) << "the flags are not copied";
+    EXPECT_EQ(recs[0].vertices[1].width, 0.0f) << "after a vertex's own width the next ones get 0";
+}
+
+TEST(TextReader, RawValueDefaultsAndCodes) {
+    const auto recs = entity_records(
+        dxf_lines({"0", "TEXT", "8", "NOTES", "10", "1", "20", "2", "40", "2.5", "1", "   Room 12  (North)", "0",
+                   "TEXT", "1", "45%%d and %%c25", "7", "ROMANS", "50", "30", "72", "2", "0", "TEXT", "1",
+                   std::string(80, 'W') + "REST OF LINE", "8", "L", "0", "TEXT", "1", "", "8", "EMPTY", "0", "TEXT",
+                   "1", "0", "8", "ZERO"}));
+    ASSERT_EQ(kinds(recs), (std::vector<int>{3, 3, 3, 3, 3}));
+    const TextRecord a = decode_text(recs[0].body.data());
+    EXPECT_EQ(field_string(a.text), "Room 12  (North)");
+    EXPECT_EQ(field_string(a.style), "STANDARD");
+    EXPECT_EQ(a.rotation, 0.0f);
+    EXPECT_EQ(a.justification, 0);
+    EXPECT_EQ(a.height, 2.5f);
+    EXPECT_EQ(field_string(a.layer), "NOTES");
+    const TextRecord b = decode_text(recs[1].body.data());
+    EXPECT_EQ(field_string(b.text), "45\xF8 and \xED" "25");
+    EXPECT_EQ(field_string(b.style), "ROMANS");
+    EXPECT_EQ(b.rotation, 30.0f);
+    EXPECT_EQ(b.justification, 2);
+    const TextRecord c = decode_text(recs[2].body.data());
+    EXPECT_EQ(field_string(c.text), std::string(80, 'W'));  // whole 80, no terminator
+    EXPECT_EQ(field_string(c.layer), "L") << "the rest of a long value line is not read as groups";
+    const TextRecord d = decode_text(recs[3].body.data());
+    EXPECT_EQ(field_string(d.text), "");
+    EXPECT_EQ(field_string(d.layer), "EMPTY");
+    const TextRecord e = decode_text(recs[4].body.data());
+    EXPECT_EQ(field_string(e.text), "0") << "a raw value is never taken for the end of the entity";
+    EXPECT_EQ(field_string(e.layer), "ZERO");
+}
+
+std::string header(const std::string& variables) {
+    return dxf_lines({"0", "SECTION", "2", "HEADER"}) + variables + dxf_lines({"0", "ENDSEC"}) +
+           entities_section("");
+}
+
+TEST(HeaderReader, TheNineVariables) {
+    TempDir dir;
+    const Converted c = convert_text(
+        header(dxf_lines({"9", "$ACADVER", "1", "AC1009", "9", "$INSBASE", "10", "99", "20", "99", "30", "0", "9",
+                          "$LIMMIN", "10", "-10", "20", "-20", "9", "$LIMMAX", "10", "420", "20", "297", "9",
+                          "$FILLMODE", "70", "1", "9", "$GRIDMODE", "70", "1", "9", "$GRIDUNIT", "10", "0.5", "20",
+                          "0.25", "9", "$TDCREATE", "40", "2448000.5", "9", "$TDUPDATE", "40", "2451545.75", "9",
+                          "$TDINDWG", "40", "1.5", "9", "$HANDSEED", "5", "20"})),
+        dir);
+    EXPECT_EQ(c.exit_code, -1);
+    EXPECT_EQ(c.info.limits.x_min, -10.0f);
+    EXPECT_EQ(c.info.limits.y_min, -20.0f);
+    EXPECT_EQ(c.info.limits.x_max, 420.0f);
+    EXPECT_EQ(c.info.limits.y_max, 297.0f);
+    EXPECT_TRUE(c.flags.has(DISPLAY_FILL));
+    EXPECT_TRUE(c.flags.has(DISPLAY_GRID));
+    EXPECT_EQ(c.info.grid_spacing_x, 0.5f);
+    EXPECT_EQ(c.info.grid_spacing_y, 0.25f);
+    EXPECT_EQ(field_string(c.info.version), "R11+");
+    EXPECT_EQ(field_string(c.info.created), "12:00:00  04-18-1990");
+    EXPECT_EQ(field_string(c.info.updated), "18:00:00  01-01-2000");
+    EXPECT_EQ(field_string(c.info.edit_time), "36:00:00");
+}
+
+TEST(HeaderReader, VersionsModesAndOrder) {
+    struct Case {
+        const char* what;
+        std::string variables;
+        std::string_view version;
+        bool grid, fill;
+        float grid_x;
+    };
+    const Case cases[] = {
+        {"R10", dxf_lines({"9", "$ACADVER", "1", "AC1006"}), "R10", false, false, 1},
+        {"later version", dxf_lines({"9", "$ACADVER", "1", "AC1012"}), "Unknown", false, false, 1},
+        {"no version", dxf_lines({"9", "$CLAYER", "8", "0"}), "", false, false, 1},
+        {"grid off: unit not taken",
+         dxf_lines({"9", "$GRIDMODE", "70", "0", "9", "$GRIDUNIT", "10", "0.5", "20", "0.5"}), "", false, false, 1},
+        {"unit before mode: not taken",
+         dxf_lines({"9", "$GRIDUNIT", "10", "0.5", "20", "0.5", "9", "$GRIDMODE", "70", "1"}), "", true, false, 1},
+        {"mode last in the header", dxf_lines({"9", "$FILLMODE", "70", "1"}), "", false, true, 1},
+        {"grid unit last in the header",
+         dxf_lines({"9", "$GRIDMODE", "70", "1", "9", "$GRIDUNIT", "10", "2", "20", "3"}), "", true, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const Converted r = convert_text(header(c.variables), dir);
+        EXPECT_EQ(r.exit_code, -1);
+        EXPECT_EQ(r.result.sections, 2) << "the ENTITIES section after the header is still found";
+        EXPECT_FALSE(r.result.ended_early);
+        EXPECT_EQ(field_string(r.info.version), c.version);
+        EXPECT_EQ(r.flags.has(DISPLAY_GRID), c.grid);
+        EXPECT_EQ(r.flags.has(DISPLAY_FILL), c.fill);
+        EXPECT_EQ(r.info.grid_spacing_x, c.grid_x);
+    }
+}
+
+TEST(HeaderReader, LimitsAsTheLastVariableStopAtEndsec) {
+    TempDir dir;
+    const Converted c = convert_text(
+        header(dxf_lines({"9", "$LIMMAX", "10", "50", "20", "60"})) , dir);
+    EXPECT_EQ(c.result.sections, 2);
+    EXPECT_EQ(c.info.limits.x_max, 50.0f);
+    EXPECT_EQ(c.info.limits.y_max, 60.0f);
+    EXPECT_EQ(c.info.limits.x_min, 0.0f);
+}
+
+std::string tables(const std::string& body) {
+    return dxf_lines({"0", "SECTION", "2", "TABLES"}) + body + dxf_lines({"0", "ENDSEC", "0", "EOF"});
+}
+
+std::string layer_table(int n, int first_colour = 1) {
+    std::string s = dxf_lines({"0", "TABLE", "2", "LAYER", "70", std::to_string(n)});
+    for (int i = 0; i < n; ++i)
+        s += dxf_lines({"0", "LAYER", "2", "L" + std::to_string(i), "70", "0", "62", std::to_string(first_colour + i),
+                        "6", "CONTINUOUS"});
+    return s + dxf_lines({"0", "ENDTAB"});
+}
+
+TEST(TablesReader, LayersAndLinetypes) {
+    std::string ltypes = dxf_lines({"0", "TABLE", "2", "LTYPE", "70", "8"});
+    for (int i = 0; i < 8; ++i)
+        ltypes += dxf_lines({"0", "LTYPE", "2", "LT" + std::to_string(i), "70", "0", "3", "Dashed __ __", "72", "65",
+                             "73", "2", "40", "0.75", "49", "0.5", "49", "-0.25"});
+    ltypes += dxf_lines({"0", "ENDTAB"});
+    TempDir dir;
+    const Converted c = convert_text(tables(ltypes + layer_table(12)), dir);
+    EXPECT_EQ(c.tables.linetypes.linetype_count, 5);
+    EXPECT_EQ(field_string(c.tables.linetypes.names[4].data(), 32), "LT4");
+    EXPECT_EQ(c.tables.layers.layer_count, 10);
+    EXPECT_EQ(field_string(c.tables.layers.entries[0].name), "L0");
+    EXPECT_EQ(field_string(c.tables.layers.entries[9].name), "L9");
+    EXPECT_EQ(c.tables.layers.entries[0].colour, 12);
+    EXPECT_EQ(c.tables.layers.entries[6].colour, 15);
+    EXPECT_EQ(c.tables.layers.entries[7].colour, 7);
+    EXPECT_EQ(field_string(c.tables.layers.entries[3].linetype), "CONTINUOUS");
+    EXPECT_EQ(c.tables.layers.entries[3].visible, 1);
+}
+
+TEST(TablesReader, OffLayersLongNamesAndShiftedEntries) {
+    TempDir dir;
+    const std::string body =
+        dxf_lines({"0", "TABLE", "2", "LAYER", "70", "3", "0", "LAYER", "2", "OFF", "70", "0", "62", "-3", "6",
+                   "DASHED", "0", "LAYER", "2", std::string(40, 'N'), "70", "0", "62", "0", "6", std::string(35, 'T'),
+                   // a handle between the name and the flags shifts every field
+                   "0", "LAYER", "2", "SHIFTED", "5", "1F", "70", "0", "62", "2", "6", "CONTINUOUS", "0", "ENDTAB"});
+    const Converted c = convert_text(tables(body), dir);
+    ASSERT_EQ(c.tables.layers.layer_count, 3);
+    const auto& e = c.tables.layers.entries;
+    EXPECT_EQ(e[0].visible, 0);
+    EXPECT_EQ(e[0].colour, 10);
+    EXPECT_EQ(field_string(e[1].name), std::string(32, 'N'));
+    EXPECT_EQ(field_string(e[1].linetype), std::string(32, 'T'));
+    EXPECT_EQ(e[1].colour, 7);
+    EXPECT_EQ(field_string(e[2].name), "SHIFTED");
+    EXPECT_EQ(e[2].colour, 7) << "the shifted entry takes its colour from the flags token";
+}
+
+TEST(BlocksReader, BlockFilesAndTable) {
+    TempDir dir;
+    const std::string blocks =
+        dxf_lines({"0", "SECTION", "2", "BLOCKS",
+                   "0", "BLOCK", "8", "0", "2", "DOOR", "70", "0", "10", "1", "20", "2", "30", "0", "3", "DOOR",
+                   "0", "LINE", "8", "0", "10", "0", "11", "1", "0", "INSERT", "2", "HINGE", "0", "ENDBLK", "8", "0",
+                   "0", "BLOCK", "8", "0", "2", "EMPTY", "70", "0", "10", "0", "20", "0", "0", "ENDBLK",
+                   "0", "BLOCK", "8", "0", "2", "*X1", "70", "1", "10", "0", "20", "0", "0", "LINE", "8", "0", "2",
+                   "FAKE", "0", "ENDBLK",
+                   "0", "BLOCK", "8", "0", "2", "../../UP", "70", "0", "10", "0", "20", "0", "0", "POINT", "8", "0",
+                   "0", "ENDBLK", "0", "ENDSEC"}) +
+        entities_section("");
+    const Converted c = convert_text(blocks, dir);
+    EXPECT_EQ(c.exit_code, -1);
+    ASSERT_EQ(c.tables.blocks.entries.size(), 4u);
+    const BlockEntry& door = c.tables.blocks.entries[0];
+    EXPECT_EQ(field_string(door.name), "DOOR");
+    EXPECT_EQ(door.base_x, 1.0f);
+    EXPECT_EQ(door.base_y, 2.0f);
+    EXPECT_TRUE(door.file_written);
+    const auto door_records = split_records(dir.read("DOOR.blx"));
+    EXPECT_EQ(kinds(door_records), (std::vector<int>{1, 9, 12}));
+    EXPECT_EQ(dir.read("EMPTY.blx"), Bytes{0x0C});
+    const BlockEntry& anon = c.tables.blocks.entries[2];
+    EXPECT_EQ(field_string(anon.name), "*X1");
+    EXPECT_EQ(anon.block_flags, 1);
+    EXPECT_FALSE(anon.file_written);
+    EXPECT_EQ(field_string(c.tables.blocks.entries[3].name), "../../UP");
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"DOOR.blx", "EMPTY.blx", "______UP.blx"}));
+}
+
+TEST(BlocksReader, MoreThanTwentyBlocksAndSharedNames) {
+    TempDir dir;
+    std::string blocks = dxf_lines({"0", "SECTION", "2", "BLOCKS"});
+    for (int i = 0; i < 30; ++i)
+        blocks += dxf_lines({"0", "BLOCK", "8", "0", "2", "B" + std::to_string(i), "70", "0", "10", "0", "20", "0",
+                             "0", "POINT", "8", "0", "0", "ENDBLK"});
+    blocks += dxf_lines({"0", "BLOCK", "2", "STAIRCASE_LEFT", "70", "0", "10", "0", "20", "0", "0", "POINT", "8", "0",
+                         "0", "ENDBLK", "0", "BLOCK", "2", "STAIRCASE_RIGHT", "70", "0", "10", "0", "20", "0", "0",
+                         "LINE", "8", "0", "0", "ENDBLK", "0", "ENDSEC"});
+    const Converted c = convert_text(blocks + entities_section(""), dir);
+    EXPECT_EQ(c.tables.blocks.entries.size(), 32u);
+    EXPECT_EQ(dir.files().size(), 31u);
+    EXPECT_TRUE(dir.exists("B29.blx"));
+    EXPECT_EQ(kinds(split_records(dir.read("STAIRCAS.blx"))), (std::vector<int>{1, 12})) << "the second wins";
+}
+
+TEST(BlocksReader, BlockFileThatCannotBeCreatedKeepsTheReadingInStep) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path + "DOOR.blx");  // in the way of the block file
+    const std::string text = dxf_lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "DOOR", "70", "0", "10",
+                                        "0", "20", "0", "0", "LINE", "8", "0", "0", "ENDBLK", "0", "ENDSEC"}) +
+                             entities_section(dxf_lines({"0", "CIRCLE", "8", "0", "40", "1"}));
+    const Converted c = convert_text(text, dir);
+    EXPECT_EQ(c.exit_code, -1);
+    EXPECT_FALSE(c.tables.blocks.entries[0].file_written);
+    EXPECT_NE(c.console.find("Can't open DOOR.blx for writing!"), std::string::npos) << c.console;
+    EXPECT_EQ(kinds(split_records(c.records)), (std::vector<int>{4, 10}));
+}
+
+}  // namespace
+}  // namespace zelk
