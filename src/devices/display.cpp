@@ -234,9 +234,11 @@ inline std::uint8_t bits_at(const std::uint8_t* row, long long bitpos, long long
     return v;
 }
 
+// Eight plane bytes as one word with the leftmost pixel in the top bit.
 inline std::uint64_t load_be64(const std::uint8_t* p) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
     return v;
 }
 
