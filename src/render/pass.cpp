@@ -197,7 +197,8 @@ void draw_insert(RenderContext& ctx, InsertRecord insert, int batch) {
     std::string name = block_file_name(field_string(insert.block_name));
     if (std::find(ctx.open_blocks.begin(), ctx.open_blocks.end(), name) != ctx.open_blocks.end())
         return;  // the block is being drawn further up: it inserts itself
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
+    const std::string path = ctx.block_directory + name;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) return;  // missing (always so under -E, and for anonymous blocks) or unreadable
 
     ctx.open_blocks.push_back(std::move(name));

@@ -39,6 +39,8 @@ struct RenderContext {
     DisplayCanvas display_canvas{display, text};
     WorldCanvas* canvas = &display_canvas;  // tests put a recording double here
     std::FILE* console = stdout;            // where the bell of a failed allocation goes
+    // Prefix of every block file path, as the converter wrote them; empty: the current directory.
+    std::string block_directory;
 
     std::int16_t entity_colour = 0;  // colour of the entity being drawn; fills stop at it
 

@@ -1,0 +1,109 @@
+// A few checks on the real software display: what a person would see.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "render/drawers.h"
+#include "render/pass.h"
+#include "record_files.h"
+#include "recording_canvas.h"
+#include "viewer/setup_view.h"
+
+namespace zelk::test {
+namespace {
+
+// The fixture's context, drawing on the display; a batch set-up maps world (0,0)-(64,48)
+// one unit to ten pixels, y upwards.
+struct PixelFixture : RenderFixture {
+    PixelFixture() {
+        ctx.canvas = &ctx.display_canvas;
+        setup_view(ctx, VIDEO_MODE_VGA_HI, {0, 0, 64, 48}, BATCH_VIEW);
+    }
+    int at(double wx, double wy) {
+        int px, py;
+        world_to_pixel(display, wx, wy, px, py);
+        return get_pixel(display, px, py);
+    }
+};
+
+TEST(Pixels, LineInItsLayerColourAndDashesWhereTheLayerAsks) {
+    PixelFixture f;
+    f.add_layer("WALLS", 12, "");
+    f.add_layer("HIDDEN", 9, "DASHED");
+    LineRecord solid;
+    solid.x1 = 1, solid.y1 = 10, solid.x2 = 60, solid.y2 = 10;
+    set_field(solid.layer, "WALLS");
+    draw_line(f.ctx, solid);
+    LineRecord dashed = solid;
+    dashed.y1 = dashed.y2 = 20;
+    set_field(dashed.layer, "HIDDEN");
+    draw_line(f.ctx, dashed);
+
+    int px, py;
+    world_to_pixel(f.display, 1, 10, px, py);
+    for (int x = px; x < px + 300; ++x) ASSERT_EQ(get_pixel(f.display, x, py), 12) << x;
+    world_to_pixel(f.display, 1, 20, px, py);
+    int on = 0, off = 0;
+    for (int x = px; x < px + 320; ++x) (get_pixel(f.display, x, py) == 9 ? on : off)++;
+    EXPECT_EQ(on, 160) << "0xF00F: half of every 16 pixels drawn";
+    EXPECT_EQ(off, 160);
+}
+
+TEST(Pixels, SolidIsFilledOnlyWithFillOn) {
+    for (bool fill : {false, true}) {
+        PixelFixture f;
+        f.add_layer("0", 5, "");
+        f.flags.bits = fill ? DISPLAY_FILL : 0;
+        SolidRecord s;
+        const PointF c[] = {{10, 10}, {30, 10}, {10, 30}, {30, 30}};
+        for (int i = 0; i < 4; ++i) s.corners[i].x = c[i].x, s.corners[i].y = c[i].y;
+        draw_solid(f.ctx, s);
+        EXPECT_EQ(f.at(10, 20), 5) << "outline";
+        EXPECT_EQ(f.at(20, 20), fill ? 5 : 0);
+        EXPECT_EQ(f.at(12, 28), fill ? 5 : 0);
+        EXPECT_EQ(f.at(40, 20), 0) << "outside stays background";
+    }
+}
+
+TEST(Pixels, WidePolylineFilledAlongItsLength) {
+    PixelFixture f;
+    f.add_layer("0", 3, "");
+    f.flags.bits = DISPLAY_FILL;
+    const VertexRecord v[] = {{2, 5, 5, 0, 0}, {2, 40, 5, 0, 0}, {2, 40, 40, 0, 0}};
+    draw_polyline_vertices(f.ctx, "0", 0, v, 3);
+    for (auto [x, y] : {std::pair{10.0, 5.0}, {30.0, 5.6}, {40.5, 4.5}, {40.0, 20.0}, {39.3, 35.0}})
+        EXPECT_EQ(f.at(x, y), 3) << x << "," << y;
+    EXPECT_EQ(f.at(20, 20), 0);
+}
+
+TEST(Pixels, HugeInfiniteAndNotANumberCoordinatesFinish) {
+    ScratchDirectory dir;
+    PixelFixture f;
+    f.add_layer("0", 14, "");
+    f.flags.bits = DISPLAY_FILL;
+    const float inf = INFINITY, nan = NAN;
+    RecordBytes r;
+    r.line(-1e15f, 24, 1e15f, 24).line(-1e38f, 30, 1e38f, 30).line(0, 0, inf, inf).line(nan, 1, 2, nan).point(inf, 0);
+    CircleRecord c;
+    c.x = 32, c.y = 24, c.radius = 3e38f;
+    r.add(RecordKind::Circle, c, kCircleRecordSize);
+    SolidRecord s;
+    s.corners[1].x = 1e38f, s.corners[2].y = -inf, s.corners[3].x = nan;
+    r.add(RecordKind::Solid, s, kSolidRecordSize);
+    r.polyline({{5, 0, 0, 0, 0}, {5, 1e38f, 1e38f, 0, 0}, {nan, 3, 3, 0, 0}}, 1);
+    r.insert("BIG", 1e38f, 0, 1e38f, 1e38f, 45).end_of_file();
+    RecordBytes big;
+    big.line(0, 0, 1e38f, 1).end_block();
+    write_file("BIG.blx", big.bytes);
+    OpenRecordFile file(r.bytes);
+    draw_record_file(f.ctx, file.file, {0, 0, 64, 48}, BATCH_VIEW);
+    // The line across the whole world still shows its visible part, on the screen's middle row
+    // give or take the rounding of a half pixel.
+    int px, py, lit = 0;
+    world_to_pixel(f.display, 32, 24, px, py);
+    for (int y = py - 1; y <= py + 1; ++y) lit += get_pixel(f.display, px, y) == 14;
+    EXPECT_GE(lit, 1);
+}
+
+}  // namespace
+}  // namespace zelk::test

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "devices/display.h"
+#include "devices/mouse.h"
+#include "records/program_exit.h"
+#include "render/render_context.h"
+#include "text/text.h"
+#include "viewer/setup_view.h"
+
+namespace zelk {
+namespace {
+
+TEST(FittedWindow, WidenedInOneAxisToTheScreenRatio) {
+    struct Case {
+        const char* label;
+        ViewWindow request, fitted;
+    };
+    const Case cases[] = {
+        {"square request shows more left and right", {0, 0, 100, 100},
+         {-100.0f / 6, 0, 100 + 100.0f / 6, 100}},
+        {"ratio exactly 1 keeps the y range", {10, 10, 20, 20}, {15 - 5 * 4.0f / 3, 10, 15 + 5 * 4.0f / 3, 20}},
+        {"ratio 1.25 loses a band at top and bottom", {0, 0, 100, 80}, {0, 2.5f, 100, 77.5f}},
+        {"wider than the screen shows more above and below", {0, 0, 200, 50}, {0, -50, 200, 100}},
+        {"tall request", {0, 0, 30, 120}, {-65, 0, 95, 120}},
+    };
+    for (const Case& c : cases) {
+        const ViewWindow f = fitted_window(c.request, 640, 480);
+        EXPECT_NEAR(f.x_min, c.fitted.x_min, 1e-4) << c.label;
+        EXPECT_NEAR(f.y_min, c.fitted.y_min, 1e-4) << c.label;
+        EXPECT_NEAR(f.x_max, c.fitted.x_max, 1e-4) << c.label;
+        EXPECT_NEAR(f.y_max, c.fitted.y_max, 1e-4) << c.label;
+    }
+}
+
+TEST(FittedWindow, ZeroHeightCountsAsWideAndDegenerateRequestsStayFinite) {
+    const ViewWindow flat = fitted_window({0, 5, 40, 5}, 640, 480);
+    EXPECT_FLOAT_EQ(flat.x_min, 0);
+    EXPECT_FLOAT_EQ(flat.x_max, 40);
+    EXPECT_FLOAT_EQ(flat.y_min, -10);
+    EXPECT_FLOAT_EQ(flat.y_max, 20);
+    const ViewWindow dot = fitted_window({3, 3, 3, 3}, 640, 480);  // 0/0: the tall branch
+    EXPECT_FLOAT_EQ(dot.y_min, 3);
+    EXPECT_FLOAT_EQ(dot.x_min, 3);
+}
+
+struct ViewFixture {
+    Display display;
+    MouseDriver mouse;
+    TextState text;
+    DrawingTables tables;
+    DrawingInfo info;
+    DisplayFlags flags;
+    ViewState view;
+    RenderContext ctx{display, mouse, text, tables, info, flags, view};
+};
+
+TEST(SetupView, BatchFillsTheWholeScreenWithTheBackground) {
+    for (int background : {0, 7}) {
+        ViewFixture f;
+        f.view.background = std::int16_t(background);
+        EXPECT_EQ(setup_view(f.ctx, VIDEO_MODE_VGA_HI, {0, 0, 100, 100}, 1), 1);
+        EXPECT_EQ(f.view.drawing_area.x1, 1);
+        EXPECT_EQ(f.view.drawing_area.y1, 1);
+        EXPECT_EQ(f.view.drawing_area.x2, 639);
+        EXPECT_EQ(f.view.drawing_area.y2, 479);
+        EXPECT_EQ(f.view.screen_ready, 0) << "a batch pass never lays out the screen";
+        EXPECT_NEAR(f.view.fitted_window.x_min, -16.6667, 1e-3);
+        for (auto [x, y] : {std::pair{0, 0}, {639, 479}, {320, 240}, {0, 479}})
+            EXPECT_EQ(screen_pixel(f.display, x, y), background) << x << "," << y;
+        // World (50, 50), the window's centre, lands in the middle of the screen.
+        int px, py;
+        world_to_pixel(f.display, 50, 50, px, py);
+        EXPECT_NEAR(px, 320, 1);
+        EXPECT_NEAR(py, 240, 1);
+    }
+}
+
+TEST(SetupView, InteractiveFramesTheDrawingAreaOnceAndClearsItEveryPass) {
+    ViewFixture f;
+    EXPECT_EQ(setup_view(f.ctx, VIDEO_MODE_VGA_HI, {0, 0, 100, 100}, 0), 0);
+    EXPECT_EQ(f.view.drawing_area.x2, 574);
+    EXPECT_EQ(f.view.drawing_area.y2, 430);
+    EXPECT_EQ(f.view.screen_ready, 1);
+    EXPECT_EQ(screen_pixel(f.display, 0, 0), 14);
+    EXPECT_EQ(screen_pixel(f.display, 575, 431), 14);
+    EXPECT_EQ(screen_pixel(f.display, 300, 431), 14);
+    // Something drawn in the area is gone after the next pass; the frame stays.
+    set_colour(f.display, 4);
+    draw_rectangle(f.display, true, 10, 10, 50, 50);
+    EXPECT_EQ(screen_pixel(f.display, 30, 30), 4);
+    EXPECT_EQ(setup_view(f.ctx, VIDEO_MODE_VGA_HI, {0, 0, 10, 10}, 0), 0);
+    EXPECT_EQ(screen_pixel(f.display, 30, 30), 0);
+    EXPECT_EQ(screen_pixel(f.display, 0, 0), 14);
+}
+
+TEST(SetupView, InteractivePassDrawsTheGrid) {
+    ViewFixture f;
+    f.flags.bits = DISPLAY_GRID;
+    f.info.limits = {0, 0, 10, 10};
+    setup_view(f.ctx, VIDEO_MODE_VGA_HI, f.info.limits, 0);
+    int px, py;
+    world_to_pixel(f.display, 5, 5, px, py);
+    EXPECT_EQ(get_pixel(f.display, px, py), 7);
+}
+
+TEST(SetupView, RefusedDisplayModeEndsWithCodeFive) {
+    for (int batch : {0, 1}) {
+        ViewFixture f;
+        f.display.refuse_graphics = true;
+        std::FILE* console = std::tmpfile();
+        f.ctx.console = console;
+        try {
+            setup_view(f.ctx, VIDEO_MODE_VGA_HI, {0, 0, 1, 1}, batch);
+            ADD_FAILURE() << "no exit";
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.code, 5);
+        }
+        std::rewind(console);
+        char buf[100] = {};
+        std::fread(buf, 1, sizeof buf - 1, console);
+        EXPECT_EQ(std::string(buf), "ZELK requires a 640x480x16 color VGA display.");
+        std::fclose(console);
+    }
+}
+
+}  // namespace
+}  // namespace zelk
