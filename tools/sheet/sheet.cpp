@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
         zelk::draw_string(d, st, 300, 168, "'+marks'- 'Sshadow's off", 0, 0, 1);
         zelk::load_font(st.font, "8x5.fon");
         zelk::draw_string(d, st, 8, 186, "Fill Fast Grid  The quick brown fox jumps over the lazy dog", 0, 0, 0);
-        zelk::draw_string(d, st, 520, 250, "up 90", 90, 1, 0);
-        zelk::draw_string(d, st, 600, 200, "left 180", 180, 1, 0);
-        zelk::draw_string(d, st, 560, 200, "down 270", 270, 1, 0);
+        zelk::draw_string(d, st, 470, 250, "up 90", 90, 1, 0);
+        zelk::draw_string(d, st, 540, 210, "left 180", 180, 1, 0);
+        zelk::draw_string(d, st, 500, 200, "down 270", 270, 1, 0);
         zelk::release_font(st.font);
 
         zelk::ResourceArchive archive;
@@ -85,7 +85,22 @@ int main(int argc, char** argv) {
                     draw_rectangle(d, true, zx, zy, zx + 1, zy + 1);
                 }
         }
+        // The panel as the viewer lays it out: pictures on raised faces, the logo below.
+        set_colour(d, 1);
+        draw_rectangle(d, true, 576, 0, 639, 429);
+        for (int i = 0; i < 7; ++i) {
+            const int x = 588, y = 20 + 50 * i;
+            const auto block = zelk::load_resource(archive, names[i]);
+            zelk::put_image(d, x, y, block.data(), block.size(), zelk::WriteMode::Replace);
+            for (int k = 0; k < 3; ++k) {
+                set_colour(d, 7);
+                move_to(d, x - k, y + 30 + k); line_to(d, x - k, y - k); line_to(d, x + 40 + k, y - k);
+                set_colour(d, 8);
+                line_to(d, x + 40 + k, y + 30 + k); line_to(d, x - k, y + 30 + k);
+            }
+        }
         const auto logo = zelk::load_resource(archive, "zelk");
+        zelk::put_image(d, 576, 430, logo.data(), logo.size(), zelk::WriteMode::Replace);
         zelk::put_image(d, 440, 270, logo.data(), logo.size(), zelk::WriteMode::Replace);
         for (int py = 0; py < 50; ++py)
             for (int px = 0; px < 64; ++px) {
@@ -93,7 +108,7 @@ int main(int argc, char** argv) {
                 draw_rectangle(d, true, 420 + px * 2, 350 + py * 2, 421 + px * 2, 351 + py * 2);
             }
         const auto missing = zelk::load_resource(archive, "no such entry");
-        zelk::put_image(d, 520, 270, missing.data(), missing.size(), zelk::WriteMode::Replace);
+        zelk::put_image(d, 530, 270, missing.data(), missing.size(), zelk::WriteMode::Replace);
         zelk::close_resource_archive(archive);
 
         if (!zelk::save_png(d, nullptr, argv[1])) {
