@@ -44,8 +44,9 @@ ConversionResult convert_dxf(DxfReader& r, RecordWriter& out) {
     out.write_kind(RecordKind::EndOfFile);
     out.flush();
     result.ended_early = r.at_end();
-    if (result.ended_early) {
-        // Said even with -Q: the drawing shown may be incomplete.
+    if (result.ended_early && result.sections > 0) {
+        // Said even with -Q: the drawing shown may be incomplete. A file without any section
+        // gets the message below instead.
         std::fputs("\nThe DXF file ends early (no EOF): the drawing may be incomplete.", r.console);
     }
     if (out.failed()) std::fputs("\nError writing the drawing records!", r.console);

@@ -1,0 +1,322 @@
+// The command line, the exit routine, and the built program run as a user runs it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "records/program_exit.h"
+
+namespace zelk {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string t = (fs::temp_directory_path() / "zelk-app-XXXXXX").string();
+        if (mkdtemp(t.data()) != nullptr) path = t;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string dir() const { return path.string() + "/"; }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(path / name, std::ios::binary) << text;
+    }
+    bool exists(const std::string& name) const { return fs::exists(path / name); }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path / name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+
+std::string lines(std::initializer_list<std::string_view> ls) {
+    std::string s;
+    for (std::string_view l : ls) (s += l) += '\n';
+    return s;
+}
+
+// A drawing with a block and two entities.
+const std::string kPlan = lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", "DOOR_LEFT_WING", "70",
+                                 "0", "10", "0", "20", "0", "0", "LINE", "8", "0", "11", "1", "0", "ENDBLK", "0",
+                                 "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "0", "11", "5", "0",
+                                 "INSERT", "2", "DOOR_LEFT_WING", "10", "1", "0", "ENDSEC", "0", "EOF"});
+
+TEST(CommandLine, OptionsInAnyOrderAndEitherCase) {
+    struct Case {
+        std::vector<std::string> args;
+        bool e, f, q, v;
+        std::optional<float> x, y;
+        std::string file;
+        bool prompt;
+    };
+    const Case cases[] = {
+        {{}, false, false, false, false, {}, {}, "", true},
+        {{"plan"}, false, false, false, false, {}, {}, "plan", false},
+        {{"-e", "-F", "plan", "-q", "-V"}, true, true, true, true, {}, {}, "plan", false},
+        {{"-x:250", "-Y:297.5"}, false, false, false, false, 250.0f, 297.5f, "", false},
+        {{"-X:250"}, false, false, false, false, 250.0f, {}, "", false},
+        {{"-X: 1e2abc", "-y:-3"}, false, false, false, false, 100.0f, -3.0f, "", false},
+        {{"-X:", "-Y:none"}, false, false, false, false, 0.0f, 0.0f, "", false},
+        {{"-X250"}, false, false, false, false, {}, {}, "", false},  // no ':': no value
+        {{"-Xmax:7"}, false, false, false, false, 7.0f, {}, "", false},
+        {{"-Z", "-", "--quiet"}, false, false, false, false, {}, {}, "", false},
+        {{"first.dxf", "second.dxf"}, false, false, false, false, {}, {}, "second.dxf", false},
+        {{"plan", ""}, false, false, false, false, {}, {}, "", false},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += "[" + a + "]";
+        SCOPED_TRACE(shown);
+        const Options o = parse_command_line(c.args);
+        EXPECT_EQ(o.entities_only, c.e);
+        EXPECT_EQ(o.fast, c.f);
+        EXPECT_EQ(o.quiet, c.q);
+        EXPECT_EQ(o.batch_view, c.v);
+        EXPECT_EQ(o.x_max, c.x);
+        EXPECT_EQ(o.y_max, c.y);
+        EXPECT_EQ(o.file_name, c.file);
+        EXPECT_EQ(o.prompt, c.prompt);
+    }
+}
+
+TEST(CommandLine, DxfExtensionAndNameParts) {
+    struct Case {
+        std::string_view name, opened, base, extension;
+    };
+    const Case cases[] = {
+        {"plan", "plan.dxf", "plan", ".dxf"},
+        {"plan.dxf", "plan.dxf", "plan", ".dxf"},
+        {"plan.DXF", "plan.DXF", "plan", ".DXF"},
+        {"plan.Dxf", "plan.Dxf.dxf", "plan.Dxf", ".dxf"},
+        {"", ".dxf", "", ".dxf"},
+        {"dir.dxf/plan", "dir.dxf/plan", "plan", ""},
+        {"../drawings/house.v2", "../drawings/house.v2.dxf", "house.v2", ".dxf"},
+        {"C:\\CAD\\PLAN.DXF", "C:\\CAD\\PLAN.DXF", "PLAN", ".DXF"},
+    };
+    for (const Case& c : cases) {
+        const std::string opened = with_dxf_extension(std::string(c.name));
+        EXPECT_EQ(opened, c.opened) << c.name;
+        std::string base, ext;
+        split_file_name(opened, base, ext);
+        EXPECT_EQ(base, c.base) << c.name;
+        EXPECT_EQ(ext, c.extension) << c.name;
+    }
+}
+
+struct Captured {
+    std::FILE* file = std::tmpfile();
+    ~Captured() { std::fclose(file); }
+    std::string text() const {
+        std::fflush(file);
+        std::rewind(file);
+        std::string s;
+        for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) s.push_back(static_cast<char>(c));
+        return s;
+    }
+};
+
+TEST(CommandLine, PromptReadsOneLine) {
+    Captured out, in;
+    std::fputs("  my plan\r\nsecond line\n", in.file);
+    std::rewind(in.file);
+    zelk::Run run;
+    run.console = out.file;
+    run.input = in.file;
+    read_command_line(run, {});
+    EXPECT_EQ(out.text(), "Enter DXF file: ");
+    EXPECT_EQ(run.dxf_name, "  my plan.dxf");
+    zelk::Run with_args;
+    with_args.console = out.file;
+    read_command_line(with_args, {"-X:42", "-q", "-f", "-e"});
+    EXPECT_EQ(with_args.info.limits.x_max, 42.0f);
+    EXPECT_EQ(with_args.info.limits.y_max, 100.0f);
+    EXPECT_EQ(with_args.flags.bits, DISPLAY_QUIET | DISPLAY_FAST);
+    EXPECT_EQ(with_args.flags.entities_only, 1);
+}
+
+TEST(ExitRoutine, RemovesTheBlockFilesItWroteAndKeepsOutRdx) {
+    for (const int code : {0, 4}) {
+        SCOPED_TRACE(code);
+        TempDir d;
+        d.write("out.rdx", "\x0A");
+        d.write("DOOR.blx", "\x0C");
+        d.write("STAIRCAS.blx", "\x0C");
+        d.write("_X1.blx", "mine");  // not written by this run
+        Captured out;
+        zelk::Run run;
+        run.console = out.file;
+        run.directory = d.dir();
+        run.records = std::fopen((d.dir() + "out.rdx").c_str(), "rb");
+        int waits = 0, restores = 0;
+        run.wait_for_two_keys = [&] { ++waits; };
+        run.restore_video_mode = [&] { ++restores; };
+        run.tables.allocated = true;
+        for (const char* name : {"DOOR", "STAIRCASE_LEFT", "*X1"}) {
+            BlockEntry e;
+            set_field(e.name, name);
+            e.file_written = name[0] != '*';
+            run.tables.blocks.entries.push_back(e);
+        }
+        bool thrown = false;
+        try {
+            exit_program(run, code);
+        } catch (const ProgramExit& e) {
+            thrown = true;
+            EXPECT_EQ(e.code, code);
+        }
+        EXPECT_EQ(thrown, code != 0) << "only code 0 returns";
+        EXPECT_FALSE(d.exists("DOOR.blx"));
+        EXPECT_FALSE(d.exists("STAIRCAS.blx"));
+        EXPECT_TRUE(d.exists("_X1.blx"));
+        EXPECT_TRUE(d.exists("out.rdx"));
+        EXPECT_EQ(run.records, nullptr);
+        EXPECT_FALSE(run.tables.allocated);
+        EXPECT_EQ(waits, code != 0 ? 1 : 0);
+        EXPECT_EQ(restores, 1);
+        EXPECT_EQ(out.text(), code != 0 ? "\nPress a key.......\n" : "");
+        // The routine's work is done once: the catch in main calls it again.
+        EXPECT_EQ(finish_program(run, code), code);
+        EXPECT_EQ(waits, code != 0 ? 1 : 0);
+    }
+}
+
+// ---- The built program, run in a fresh directory as a user runs it. ----
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+Outcome run_zelk(const TempDir& d, const std::vector<std::string>& args, const std::string& input = "") {
+    d.write(".stdin", input);
+    std::string cmd = "cd " + quoted(d.path.string()) + " && " + quoted(ZELK_EXE);
+    for (const std::string& a : args) cmd += " " + quoted(a);
+    cmd += " < .stdin > .stdout 2>&1";
+    const int raw = std::system(cmd.c_str());
+    Outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.output = d.read(".stdout");
+    fs::remove(d.path / ".stdin");
+    fs::remove(d.path / ".stdout");
+    return o;
+}
+
+const std::string kBanner = std::string("\n") + BANNER + "\n";
+const std::string kNoDisplay = "\nZELK requires a 640x480x16 color VGA display.\nPress a key.......\n";
+
+TEST(Program, ExitCodesAndMessages) {
+    const std::string cut = kPlan.substr(0, kPlan.find("INSERT"));
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string output;  // exact
+    };
+    const Case cases[] = {
+        {"quiet good drawing", {"-Q", "plan"}, "", 5, kNoDisplay},
+        {"quiet in lower case, options after the name", {"plan.dxf", "-q"}, "", 5, kNoDisplay},
+        {"missing file", {"-Q", "nope"}, "", 1, "\nCan't open \"nope.dxf\" for reading!\nPress a key.......\n"},
+        {"options only", {"-q", "-v"}, "", 1, "\nCan't open \".dxf\" for reading!\nPress a key.......\n"},
+        {"mixed-case extension", {"-q", "plan.Dxf"}, "", 1,
+         "\nCan't open \"plan.Dxf.dxf\" for reading!\nPress a key.......\n"},
+        {"last name wins", {"-q", "plan", "nope"}, "", 1, "\nCan't open \"nope.dxf\" for reading!\nPress a key.......\n"},
+        {"not a full DXF", {"-q", "empty"}, "", 4,
+         "\nNot a FULL DXF!\a\nSee the ZELK Reference Manual for help.\nPress a key.......\n"},
+        {"-E without ENTITIES", {"-q", "-E", "header"}, "", 4,
+         "\nNot a FULL DXF!\a\nSee the ZELK Reference Manual for help.\nPress a key.......\n"},
+        {"LINE with group 3", {"-q", "bad"}, "", 6, "\nERROR reading file!\nPress a key.......\n"},
+        {"cut off", {"-q", "cut"}, "", 5, "\nThe DXF file ends early (no EOF): the drawing may be incomplete." + kNoDisplay},
+        {"prompt", {}, "plan\n", 5,
+         "Enter DXF file: " + kBanner + "\nExtracting information.............." + kNoDisplay},
+        {"prompt, empty line", {}, "\n", 1,
+         "Enter DXF file: " + kBanner + "\nCan't open \".dxf\" for reading!\nPress a key.......\n"},
+        {"prompt, no input at all", {}, "", 1,
+         "Enter DXF file: " + kBanner + "\nCan't open \".dxf\" for reading!\nPress a key.......\n"},
+        {"banner and dots", {"plan"}, "", 5, kBanner + "\nExtracting information.............." + kNoDisplay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        d.write("plan.dxf", kPlan);
+        d.write("plan.Dxf", kPlan);
+        d.write("empty.dxf", "no sections here\n");
+        d.write("header.dxf", lines({"0", "SECTION", "2", "HEADER", "0", "ENDSEC", "0", "EOF"}));
+        d.write("bad.dxf", lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "WRITING", "70", "0", "10", "0",
+                                  "20", "0", "0", "POINT", "8", "0", "0", "LINE", "8", "0", "3", "X", "0", "ENDBLK"}));
+        d.write("cut.dxf", cut);
+        const Outcome o = run_zelk(d, c.args, c.input);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.output, c.output);
+        // Whatever the end, no block file stays behind.
+        for (const auto& e : fs::directory_iterator(d.path))
+            EXPECT_NE(e.path().extension(), ".blx") << e.path().filename();
+    }
+}
+
+TEST(Program, KeepsOutRdxAndRemovesTheBlockFiles) {
+    TempDir d;
+    d.write("plan.dxf", kPlan);
+    d.write("out.rdx", std::string(5000, 'x'));  // an old one is emptied
+    const Outcome o = run_zelk(d, {"-q", "plan"});
+    EXPECT_EQ(o.status, 5);
+    const std::string rdx = d.read("out.rdx");
+    ASSERT_EQ(rdx.size(), 1u + 56 + 1 + 72 + 1);
+    EXPECT_EQ(rdx[0], 1);
+    EXPECT_EQ(rdx[57], 9);
+    EXPECT_EQ(rdx.substr(58, 14), std::string("DOOR_LEFT_WING"));
+    EXPECT_EQ(rdx.back(), 10);
+    EXPECT_FALSE(d.exists("DOOR_LEF.blx"));
+}
+
+TEST(Program, OutRdxThatCannotBeCreated) {
+    TempDir d;
+    d.write("plan.dxf", kPlan);
+    fs::create_directory(d.path / "out.rdx");
+    const Outcome o = run_zelk(d, {"-Q", "plan"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.output, "\nCan't open out.rdx for writing!\nPress a key.......\n");
+}
+
+TEST(Program, LongFileNamesAndHostileBlockNames) {
+    TempDir d;
+    const std::string long_name(300, 'n');
+    const Outcome o = run_zelk(d, {"-q", long_name});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.output.find(long_name + ".dxf"), std::string::npos);
+
+    fs::create_directory(d.path / "sub");
+    d.write("sub/keep.blx", "keep");
+    d.write("sub/hostile.dxf",
+            lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "../keep", "70", "0", "10", "0", "20", "0", "0",
+                   "ENDBLK", "0", "BLOCK", "2", "/etc/x", "70", "0", "10", "0", "20", "0", "0", "ENDBLK", "0", "ENDSEC",
+                   "0", "SECTION", "2", "ENTITIES", "0", "ENDSEC", "0", "EOF"}));
+    TempDir work;
+    const Outcome h = run_zelk(work, {"-q", (d.path / "sub/hostile.dxf").string()});
+    EXPECT_EQ(h.status, 5);
+    EXPECT_EQ(d.read("sub/keep.blx"), "keep") << "a block name never reaches outside the current directory";
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(work.path)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"out.rdx"});
+}
+
+}  // namespace
+}  // namespace zelk
