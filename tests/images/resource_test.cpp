@@ -164,3 +164,22 @@ TEST(Archive, BuilderRefusesWhatTheLayoutCannotHold) {
 
 }  // namespace
 }  // namespace zelk
+
+namespace zelk {
+namespace {
+
+// Whatever the bytes, every fetch is an image block.
+TEST_F(ArchiveFixture, ArbitraryBytesAlwaysGiveAnImage) {
+    std::uint32_t seed = 777;
+    auto next = [&] { seed = seed * 1103515245u + 12345u; return static_cast<std::uint8_t>(seed >> 16); };
+    for (int round = 0; round < 200; ++round) {
+        Bytes content = archive_of({{"a", picture(3, 1)}});
+        const int n = next();
+        for (int i = 0; i < n; ++i) content.push_back(round % 2 ? next() : static_cast<std::uint8_t>(next() % 3));
+        open(content);
+        for (const char* name : {"a", "b", "", "\x01"}) EXPECT_TRUE(is_image_block(load_resource(archive, name)));
+    }
+}
+
+}  // namespace
+}  // namespace zelk

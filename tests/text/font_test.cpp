@@ -138,3 +138,38 @@ TEST(LoadFont, MissingFileSaysNotFound) {
 
 }  // namespace
 }  // namespace zelk
+
+namespace zelk {
+namespace {
+
+// Binary junk and near-fonts either load within the limits or end with code 7; never more.
+TEST(LoadFont, ArbitraryBytesNeverCrash) {
+    TempDir dir;
+    std::uint32_t seed = 12345;
+    auto next = [&] { seed = seed * 1103515245u + 12345u; return (seed >> 16) & 0xFF; };
+    for (int round = 0; round < 300; ++round) {
+        std::string text = round % 2 ? "3 5 " : "";
+        const int n = static_cast<int>(next()) * 2;
+        for (int i = 0; i < n; ++i) {
+            const auto b = next();
+            // Half the rounds mostly hex digits and blanks, so that the glyph loop runs long.
+            text.push_back(round % 4 < 2 ? static_cast<char>(b) : " 0123456789abcdefAF\n"[b % 20]);
+        }
+        const auto file = dir.write("junk.fon", text);
+        BitmapFont font;
+        testing::internal::CaptureStdout();
+        try {
+            load_font(font, file);
+            EXPECT_LE(font.glyph_count, FONT_MAX_GLYPHS);
+            EXPECT_EQ(static_cast<std::size_t>(font.glyph_count), font.glyphs.size());
+            EXPECT_LE(font.rows, FONT_MAX_ROWS);
+            EXPECT_LE(font.width, FONT_MAX_WIDTH);
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.code, 7);
+        }
+        testing::internal::GetCapturedStdout();
+    }
+}
+
+}  // namespace
+}  // namespace zelk
