@@ -66,6 +66,17 @@ int main(int argc, char** argv) {
         zelk::draw_string(d, st, 500, 200, "down 270", 270, 1, 0);
         zelk::release_font(st.font);
 
+        // The 8x16 screen font of the status lines.
+        set_text_window(d, 13, 1, 16, 58);
+        set_text_colour(d, 15);
+        const char* screen_lines[] = {"!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVW",
+                                      "XYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~ \xF8\xF1\xED\xE9",
+                                      "X: 123.4567  Y: -89.0123  Layers 4/10  Zoom 2.5x"};
+        for (int i = 0; i < 3; ++i) {
+            set_text_position(d, i + 1, 1);
+            output_text(d, screen_lines[i]);
+        }
+
         zelk::ResourceArchive archive;
         if (zelk::open_resource_archive(archive, "zelk.res") != 0)
             std::fprintf(stderr, "sheet: zelk.res not found, showing placeholders\n");
