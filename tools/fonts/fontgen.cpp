@@ -13,6 +13,7 @@
 // letters, 8 the base line and 11 the bottom of descenders. Halves are allowed.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -54,7 +55,8 @@ struct GlyphSource {
 
 int parse_key(const std::string& tok, int line) {
     if (tok.size() == 1) return static_cast<unsigned char>(tok[0]);
-    if (tok.size() == 4 && tok[0] == '0' && (tok[1] == 'x' || tok[1] == 'X'))
+    if (tok.size() == 4 && tok[0] == '0' && (tok[1] == 'x' || tok[1] == 'X') &&
+        std::isxdigit(static_cast<unsigned char>(tok[2])) && std::isxdigit(static_cast<unsigned char>(tok[3])))
         return static_cast<int>(std::stoul(tok.substr(2), nullptr, 16));
     die("line " + std::to_string(line) + ": bad glyph key '" + tok + "'");
 }
