@@ -1,0 +1,161 @@
+// zelk-bench-render [FILE.dxf] [MB]: converts a drawing, then times redrawing it (batch
+// passes on the software display) at its limits and at a 10x zoom on the limits' centre,
+// beside the time to merely read "out.rdx" once through the record reader. Without FILE a
+// drawing of MB megabytes (default 100) is generated in a temporary directory first.
+// Goal: a redraw at the limits within 3x of the read time. Run by hand, not by ctest.
+// A third argument, 1 to 4, runs only that one of the four redraws (for a profiler).
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "devices/display.h"
+#include "devices/mouse.h"
+#include "dxf/dxf_reader.h"
+#include "gendxf.h"
+#include "records/record_io.h"
+#include "render/pass.h"
+#include "render/render_context.h"
+#include "text/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// Reading "out.rdx" once, record by record, as a pass does but with no drawing at all.
+std::uint64_t read_records(std::FILE* file) {
+    std::rewind(file);
+    zelk::RecordReader reader(file);
+    std::vector<std::uint8_t> body(zelk::kPolylineRecordSize);
+    std::uint64_t records = 0;
+    for (int kind = reader.read_kind(); kind != -1 && kind != 10; kind = reader.read_kind()) {
+        const std::size_t size = zelk::record_body_size(kind);
+        if (size == 0) continue;
+        if (!reader.read_exact(body.data(), size)) break;
+        ++records;
+        if (kind == 2) {
+            const zelk::PolylineRecord p = zelk::decode_polyline(body.data());
+            std::uint8_t v[zelk::kVertexRecordSize];
+            for (int i = 0; i < p.vertex_count; ++i)
+                if (!reader.read_exact(v, sizeof v)) return records;
+        }
+    }
+    return records;
+}
+
+template <class F>
+double best_of(int runs, F&& f) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const auto t = Clock::now();
+        f();
+        best = std::min(best, seconds_since(t));
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path work = fs::temp_directory_path() / ("zelk-bench-render-" + std::to_string(::getpid()));
+    fs::create_directories(work);
+    const std::string dir = work.string() + "/";
+    std::string dxf_path = argc > 1 ? argv[1] : "";
+    const double megabytes = argc > 2 ? std::atof(argv[2]) : 100.0;
+    if (dxf_path.empty() || dxf_path == "-") {
+        dxf_path = dir + "generated.dxf";
+        std::FILE* f = std::fopen(dxf_path.c_str(), "wb");
+        if (!f) {
+            std::fprintf(stderr, "cannot write %s\n", dxf_path.c_str());
+            return 1;
+        }
+        const auto t = Clock::now();
+        const std::uint64_t bytes = zelk::bench::generate_dxf(f, megabytes);
+        std::fclose(f);
+        std::printf("generated %.1f MB in %.2f s\n", bytes / 1e6, seconds_since(t));
+    }
+
+    zelk::DrawingTables tables;
+    zelk::DrawingInfo info;
+    zelk::DisplayFlags flags;
+    flags.bits = zelk::DISPLAY_QUIET;
+    std::FILE* dxf = std::fopen(dxf_path.c_str(), "rb");
+    std::FILE* rdx = std::fopen((dir + "out.rdx").c_str(), "w+b");
+    if (!dxf || !rdx) {
+        std::fprintf(stderr, "cannot open %s or the record file\n", dxf_path.c_str());
+        return 1;
+    }
+    {
+        const auto t = Clock::now();
+        zelk::DxfInput input(dxf);
+        zelk::DxfReader reader(input, tables, info, flags);
+        reader.block_directory = dir;
+        zelk::RecordWriter writer(rdx);
+        zelk::convert_dxf(reader, writer);
+        writer.flush();
+        std::printf("converted in %.2f s: out.rdx %.1f MB, %zu blocks\n", seconds_since(t),
+                    std::ftell(rdx) / 1e6, tables.blocks.entries.size());
+    }
+    std::fclose(dxf);
+
+    std::uint64_t records = 0;
+    const double read_time = best_of(3, [&] { records = read_records(rdx); });
+    std::printf("read out.rdx once:      %8.3f s  (%llu records, %.1f M records/s)\n", read_time,
+                static_cast<unsigned long long>(records), records / read_time / 1e6);
+
+    zelk::Display display;
+    zelk::MouseDriver mouse;
+    zelk::TextState text;
+    zelk::ViewState view;
+    zelk::RenderContext ctx(display, mouse, text, tables, info, flags, view);
+    ctx.block_directory = dir;
+
+    const zelk::ViewWindow limits = info.limits;
+    const float cx = (limits.x_min + limits.x_max) / 2, cy = (limits.y_min + limits.y_max) / 2;
+    const float hw = (limits.x_max - limits.x_min) / 20, hh = (limits.y_max - limits.y_min) / 20;
+    struct View {
+        const char* name;
+        zelk::ViewWindow window;
+        std::uint8_t bits;
+    };
+    const View views[] = {
+        {"redraw at the limits:  ", limits, zelk::DISPLAY_QUIET},
+        {"redraw with fill on:   ", limits, zelk::DISPLAY_QUIET | zelk::DISPLAY_FILL},
+        {"redraw at a 10x zoom:  ", {cx - hw, cy - hh, cx + hw, cy + hh}, zelk::DISPLAY_QUIET},
+        {"redraw fast (-F):      ", limits, zelk::DISPLAY_QUIET | zelk::DISPLAY_FAST},
+    };
+    const int only = argc > 3 ? std::atoi(argv[3]) : 0;
+    double at_limits = 0;
+    for (const View& v : views) {
+        if (only != 0 && &v != &views[only - 1]) continue;
+        flags.bits = v.bits;
+        std::int64_t block_records = 0;
+        const double t = best_of(3, [&] {
+            std::rewind(rdx);
+            zelk::draw_record_file(ctx, rdx, v.window, zelk::BATCH_VIEW);
+            block_records = zelk::MAX_BLOCK_RECORDS_PER_PASS - ctx.block_records_left;
+        });
+        if (at_limits == 0) at_limits = t;
+        const double entities = double(records) + double(block_records);
+        std::printf("%s%8.3f s  (%.1f M entities/s, %lld of them from blocks; %.2fx the read)\n",
+                    v.name, t, entities / t / 1e6, static_cast<long long>(block_records),
+                    t / read_time);
+    }
+    std::printf("goal: redraw at the limits within 3x of the read: %s\n",
+                at_limits <= 3 * read_time ? "met" : "NOT met");
+
+    std::fclose(rdx);
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    return 0;
+}
