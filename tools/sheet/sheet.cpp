@@ -110,6 +110,15 @@ int main(int argc, char** argv) {
                 line_to(d, x + 40 + k, y + 30 + k); line_to(d, x - k, y + 30 + k);
             }
         }
+        zelk::load_font(st.font, "8x5.fon");
+        st.text_colour = 15;
+        const struct { const char* caption; int colour, y; } toggles[] = {{"Fill", 6, 370}, {"Grid", 4, 385}, {"Fast", 2, 400}};
+        for (const auto& t : toggles) {
+            set_colour(d, t.colour);
+            draw_rectangle(d, true, 588, t.y, 598, t.y + 10);
+            zelk::draw_string(d, st, 601, t.y + 9, t.caption, 0, 0, 0);
+        }
+        zelk::release_font(st.font);
         const auto logo = zelk::load_resource(archive, "zelk");
         zelk::put_image(d, 576, 430, logo.data(), logo.size(), zelk::WriteMode::Replace);
         zelk::put_image(d, 440, 270, logo.data(), logo.size(), zelk::WriteMode::Replace);
