@@ -33,8 +33,9 @@ void plot_dot(Display& d, long long x, long long y, bool bold) {
 
 void draw_glyph(Display& d, const TextState& st, const Glyph& g, long long ax, long long ay,
                 TextDirection dir, int shadow_depth, bool bold) {
-    const int rows = st.font.rows;
-    const int width = st.font.width;
+    // A font loaded from a file is within these limits; one built by hand may not be.
+    const int rows = std::clamp<int>(st.font.rows, 0, FONT_MAX_ROWS);
+    const int width = std::clamp<int>(st.font.width, 0, FONT_MAX_WIDTH);
     for (int r = 0; r < rows; ++r) {
         const std::uint32_t bits = g.rows[static_cast<std::size_t>(r)];
         if (bits == 0) continue;

@@ -95,6 +95,14 @@ TEST_F(TextFixture, BitsAboveTheWidthAreNotDrawn) {
     EXPECT_EQ(pixels_of(d, 5), (Pixels{{11, 47}, {10, 49}}));  // FD, FC, FE: low two bits 01, 00, 10
 }
 
+TEST_F(TextFixture, FontBuiltBeyondTheLimitsIsHeldToThem) {
+    st.font.rows = 100;
+    st.font.width = 40;
+    st.font.glyphs[0].rows.fill(0xFFFFFFFFu);
+    draw_string(d, st, 10, 200, "A", 0, 0, 0);
+    EXPECT_EQ(pixels_of(d, 5), rect(10, 140, 41, 199));  // 60 rows of 32 pixels
+}
+
 TEST_F(TextFixture, ShadowFallsDownRightInTheShadowColour) {
     for (int angle : {0, 90}) {
         SCOPED_TRACE(angle);
