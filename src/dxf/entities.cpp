@@ -12,7 +12,7 @@ namespace {
 
 template <typename Record, std::size_t Size>
 void write_record(RecordWriter& out, RecordKind kind, const Record& record) {
-    std::array<std::uint8_t, Size> body{};
+    std::array<std::uint8_t, Size> body;  // encode fills every byte
     encode(record, body.data());
     out.write_kind(kind);
     out.write(body.data(), body.size());

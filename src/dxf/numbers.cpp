@@ -14,35 +14,55 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 }  // namespace
 
 double parse_double(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && is_space(text[i])) ++i;
+    const char* p = text.data();
+    const char* const e = p + text.size();
+    while (p < e && is_space(*p)) ++p;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const std::size_t start = i;
-    std::size_t digits = 0;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const char* const first = p;
+    // The digits are gathered while scanning, for the fast path below.
+    std::uint64_t mantissa = 0;
+    int digits = 0, fraction_digits = 0;
+    while (p < e && is_digit(*p)) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        ++digits;
+    }
+    if (p < e && *p == '.') {
+        ++p;
+        while (p < e && is_digit(*p)) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
+            ++digits;
+            ++fraction_digits;
+        }
     }
     if (digits == 0) return 0.0;
     // An exponent counts only when digits follow it.
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        if (j < text.size() && is_digit(text[j])) {
-            while (j < text.size() && is_digit(text[j])) ++j;
-            i = j;
+    bool exponent = false;
+    if (p < e && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        if (q < e && (*q == '+' || *q == '-')) ++q;
+        if (q < e && is_digit(*q)) {
+            while (q < e && is_digit(*q)) ++q;
+            p = q;
+            exponent = true;
         }
     }
     double value = 0.0;
-    const char* first = text.data() + start;
-    const auto result = std::from_chars(first, text.data() + i, value, std::chars_format::general);
+    if (!exponent && digits <= 15 && fraction_digits <= 22) {
+        // The common case, digits with a point: the digits form an exact integer below 2^53 and
+        // the power of ten is exact too, so one division gives the correctly rounded result,
+        // the same as the general conversion below.
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        value = static_cast<double>(mantissa) / kPow10[fraction_digits];
+        return negative ? -value : value;
+    }
+    const auto result = std::from_chars(first, p, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         // from_chars leaves the value alone: a negative exponent underflowed, anything else overflowed.
-        const std::string_view number(first, i - start);
-        const std::size_t e = number.find_first_of("eE");
-        value = (e != std::string_view::npos && number[e + 1] == '-') ? 0.0 : HUGE_VAL;
+        const std::string_view number(first, static_cast<std::size_t>(p - first));
+        const std::size_t x = number.find_first_of("eE");
+        value = (x != std::string_view::npos && number[x + 1] == '-') ? 0.0 : HUGE_VAL;
     } else if (result.ec != std::errc{}) {
         value = 0.0;
     }

@@ -95,7 +95,8 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
         rec.vertex_count = static_cast<std::int16_t>(last + 1);
     }
 
-    std::array<std::uint8_t, kPolylineRecordSize + POLYLINE_SLOTS * kVertexRecordSize> body{};
+    // Only the bytes that encode fills are written out.
+    std::array<std::uint8_t, kPolylineRecordSize + POLYLINE_SLOTS * kVertexRecordSize> body;
     encode(rec, body.data());
     for (int i = 0; i < rec.vertex_count; ++i)
         encode(rec.vertices[i], body.data() + kPolylineRecordSize + i * kVertexRecordSize);

@@ -83,7 +83,7 @@ void read_text(DxfReader& r, RecordWriter& out) {
             if (!r.next()) break;
         }
     }
-    std::array<std::uint8_t, kTextRecordSize> body{};
+    std::array<std::uint8_t, kTextRecordSize> body;  // encode fills every byte
     encode(rec, body.data());
     out.write_kind(RecordKind::Text);
     out.write(body.data(), body.size());

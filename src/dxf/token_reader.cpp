@@ -1,6 +1,8 @@
 #include "dxf/token_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace zelk {
@@ -8,17 +10,25 @@ namespace {
 constexpr std::size_t kInputBuffer = 64 * 1024;
 }
 
-DxfInput::DxfInput(std::FILE* file) : file_(file), storage_(kInputBuffer) { data_ = storage_.data(); }
-
-DxfInput::DxfInput(std::string_view text) : storage_(text.begin(), text.end()) {
+// Every buffer ends with a sentinel byte 0x1A after its data, so the scanning loops need no
+// bounds test: meeting 0x1A, they look whether it is the sentinel or a real end of input.
+DxfInput::DxfInput(std::FILE* file) : file_(file), storage_(kInputBuffer + 1) {
     data_ = storage_.data();
-    end_ = storage_.size();
+    storage_[0] = 0x1A;
+}
+
+DxfInput::DxfInput(std::string_view text) : storage_(text.size() + 1) {
+    std::memcpy(storage_.data(), text.data(), text.size());
+    data_ = storage_.data();
+    end_ = text.size();
+    storage_[end_] = 0x1A;
 }
 
 bool DxfInput::refill() {
-    if (file_ == nullptr) return false;
+    if (file_ == nullptr || finished_) return false;
     pos_ = 0;
-    end_ = std::fread(storage_.data(), 1, storage_.size(), file_);
+    end_ = std::fread(storage_.data(), 1, storage_.size() - 1, file_);
+    storage_[end_] = 0x1A;
     if (end_ == 0) {
         if (std::ferror(file_)) read_error_ = true;
         return false;
@@ -26,26 +36,85 @@ bool DxfInput::refill() {
     return true;
 }
 
-bool TokenReader::read_token() {
-    int c = input_.get();
-    while (c >= 0 && is_dxf_space(c)) c = input_.get();
-    if (c < 0) {
-        at_end_ = true;
-        return false;
+namespace {
+
+// White space has a bit in 3 (a newline 3, so that class >> 1 counts line ends); 0x1A is 4.
+enum CharClass : std::uint8_t { TOKEN_CHAR = 0, SPACE_CHAR = 1, NEWLINE_CHAR = 3, END_CHAR = 4 };
+
+constexpr std::array<std::uint8_t, 256> make_classes() {
+    std::array<std::uint8_t, 256> t{};
+    for (const int c : {' ', '\t', '\r', '\v', '\f'}) t[static_cast<std::size_t>(c)] = SPACE_CHAR;
+    t['\n'] = NEWLINE_CHAR;
+    t[0x1A] = END_CHAR;  // the text-stream end of file, and the buffer's sentinel
+    return t;
+}
+
+constexpr std::array<std::uint8_t, 256> kClass = make_classes();
+
+}  // namespace
+
+int DxfInput::get() {
+    if (finished_ || !available()) {
+        finished_ = true;
+        return -1;
     }
+    int c = data_[pos_++];
+    if (c == 0x1A) {
+        finished_ = true;
+        return -1;
+    }
+    // CR LF arrives as one newline.
+    if (c == '\r' && available() && data_[pos_] == '\n') c = data_[pos_++];
+    return c;
+}
+
+bool DxfInput::scan_token(char* token, std::size_t capacity, std::size_t& length, int& newlines_after) {
+    if (finished_) return false;
+    const std::uint8_t* p = data_ + pos_;
+    // White space before the token. A CR is white space here, so CR LF needs no translation.
+    for (;;) {
+        std::uint8_t cls;
+        while ((cls = kClass[*p]) & 3) ++p;
+        if (cls == TOKEN_CHAR) break;
+        if (p < data_ + end_ || !refill()) {  // a real 0x1A, or no more data
+            finished_ = true;
+            pos_ = static_cast<std::size_t>(p - data_);
+            return false;
+        }
+        p = data_;
+    }
+    // The token: the longest run of other characters, perhaps across a refill.
     std::size_t n = 0;
-    while (c >= 0 && !is_dxf_space(c)) {
-        if (n < TOKEN_SIZE) token_[n++] = static_cast<char>(c);
-        c = input_.get();
+    for (;;) {
+        while (kClass[*p] == TOKEN_CHAR) {
+            if (n < capacity) token[n++] = static_cast<char>(*p);
+            ++p;
+        }
+        if (p < data_ + end_) break;
+        if (!refill()) {
+            finished_ = true;
+            break;
+        }
+        p = data_;
     }
-    token_[n] = '\0';
-    length_ = n;
-    // c is the white space that ended the token (or the end); pass over the rest of it.
-    int newlines = c == '\n' ? 1 : 0;
-    while (is_dxf_space(input_.peek())) {
-        if (input_.get() == '\n') ++newlines;
+    length = n;
+    // White space after it, across any number of line ends.
+    int newlines = 0;
+    while (!finished_) {
+        std::uint8_t cls;
+        while ((cls = kClass[*p]) & 3) {
+            newlines += cls >> 1;
+            ++p;
+        }
+        if (cls == TOKEN_CHAR) break;
+        if (p < data_ + end_ || !refill()) {
+            finished_ = true;
+            break;
+        }
+        p = data_;
     }
-    newlines_after_ = newlines;
+    pos_ = static_cast<std::size_t>(p - data_);
+    newlines_after = newlines;
     return true;
 }
 

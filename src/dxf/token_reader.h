@@ -25,49 +25,25 @@ public:
     DxfInput& operator=(const DxfInput&) = delete;
 
     // The next character after the text-stream rules, -1 at the end of the input.
-    int peek() {
-        if (!has_lookahead_) {
-            lookahead_ = next_char();
-            has_lookahead_ = true;
-        }
-        return lookahead_;
-    }
-    int get() {
-        const int c = peek();
-        has_lookahead_ = false;
-        return c;
-    }
+    int get();
+    // Passes over white space, reads one token of which the first `capacity` bytes are kept in
+    // `token`, then passes over the white space after it, counting its line ends. False when
+    // no token is left. Works on the buffer directly: this is the converter's inner loop.
+    bool scan_token(char* token, std::size_t capacity, std::size_t& length, int& newlines_after);
     // True when reading from the file failed (not at its plain end).
     bool read_error() const { return read_error_; }
 
 private:
-    int raw_get() {
-        if (pos_ == end_ && !refill()) return -1;
-        return data_[pos_++];
-    }
-    int raw_peek() {
-        if (pos_ == end_ && !refill()) return -1;
-        return data_[pos_];
-    }
-    int next_char() {
-        if (finished_) return -1;
-        int c = raw_get();
-        if (c == 0x1A || c < 0) {
-            finished_ = true;
-            return -1;
-        }
-        if (c == '\r' && raw_peek() == '\n') c = raw_get();
-        return c;
-    }
+    // Refills an exhausted buffer; false at the end of the input.
+    bool available() { return pos_ < end_ || refill(); }
     bool refill();
 
     std::FILE* file_ = nullptr;
     std::vector<std::uint8_t> storage_;
     const std::uint8_t* data_ = nullptr;
     std::size_t pos_ = 0, end_ = 0;
+    // Set by the end of the data or the byte 0x1A, which ends the input for good.
     bool finished_ = false, read_error_ = false;
-    bool has_lookahead_ = false;
-    int lookahead_ = -1;
 };
 
 inline bool is_dxf_space(int c) {
@@ -82,7 +58,18 @@ public:
     // the white space after it. A longer token keeps its first 80 characters and the rest
     // of it is passed over, so one token of the file stays one token. Returns false, leaving
     // the current token as it was, when the input holds no further token.
-    bool read_token();
+    bool read_token() {
+        std::size_t n = 0;
+        int newlines = 0;
+        if (!input_.scan_token(token_, TOKEN_SIZE, n, newlines)) {
+            at_end_ = true;
+            return false;
+        }
+        token_[n] = '\0';
+        length_ = n;
+        newlines_after_ = newlines;
+        return true;
+    }
     // Reads the rest of the current line (at most 80 characters, the rest of a longer line
     // is passed over) into the current token; the newline is consumed, not stored.
     void read_raw_value();

@@ -1,0 +1,140 @@
+// zelk-bench-convert [FILE.dxf] [MB]: times the conversion of a drawing against merely reading the
+// same file and counting its white-space-separated tokens, and reports the peak memory. Without
+// FILE, a drawing of MB megabytes (default 100) is generated in a temporary directory first.
+// Goals: conversion within 2x of the token count, peak memory under 16 MB.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dxf/dxf_reader.h"
+#include "gendxf.h"
+#include "records/record_io.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// The baseline: read the file through a buffer and count the tokens.
+std::uint64_t count_tokens(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return 0;
+    std::vector<unsigned char> buffer(64 * 1024);
+    std::uint64_t tokens = 0;
+    bool in_token = false;
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0;) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned char c = buffer[i];
+            const bool space = c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
+            if (!space && !in_token) ++tokens;
+            in_token = !space;
+        }
+    }
+    std::fclose(f);
+    return tokens;
+}
+
+// The converter's token reader alone, without the readers behind it.
+std::uint64_t read_all_tokens(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return 0;
+    zelk::DxfInput input(f);
+    zelk::TokenReader reader(input);
+    std::uint64_t tokens = 0;
+    while (reader.read_token()) ++tokens;
+    std::fclose(f);
+    return tokens;
+}
+
+struct Conversion {
+    int sections = 0;
+    std::size_t blocks = 0;
+    long records_bytes = 0;
+};
+
+Conversion convert(const std::string& path, const std::string& out_dir) {
+    Conversion result;
+    std::FILE* dxf = std::fopen(path.c_str(), "rb");
+    std::FILE* out = std::fopen((out_dir + "out.rdx").c_str(), "w+b");
+    if (dxf == nullptr || out == nullptr) {
+        std::fprintf(stderr, "cannot open %s or the output\n", path.c_str());
+        std::exit(1);
+    }
+    zelk::DrawingTables tables;
+    zelk::DrawingInfo info;
+    zelk::DisplayFlags flags;
+    flags.bits = zelk::DISPLAY_QUIET;
+    zelk::DxfInput input(dxf);
+    zelk::DxfReader reader(input, tables, info, flags);
+    reader.block_directory = out_dir;
+    {
+        zelk::RecordWriter writer(out);
+        result.sections = zelk::convert_dxf(reader, writer).sections;
+    }
+    result.blocks = tables.blocks.entries.size();
+    result.records_bytes = std::ftell(out);
+    std::fclose(out);
+    std::fclose(dxf);
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path work = fs::temp_directory_path() / ("zelk-bench-" + std::to_string(::getpid()));
+    fs::create_directories(work);
+    const std::string out_dir = work.string() + "/";
+    std::string path;
+    if (argc > 1) {
+        path = argv[1];
+    } else {
+        const double mb = argc > 2 ? std::atof(argv[2]) : 100.0;
+        path = out_dir + "bench.dxf";
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (f == nullptr) return 1;
+        const auto t = Clock::now();
+        const auto bytes = zelk::bench::generate_dxf(f, mb);
+        std::fclose(f);
+        std::printf("generated %s: %.1f MB in %.2f s\n", path.c_str(), bytes / 1048576.0, seconds_since(t));
+    }
+    const double size_mb = static_cast<double>(fs::file_size(path)) / 1048576.0;
+
+    // Best of three for each, alternating, so both see a warm file cache.
+    double best_tokens = 1e30, best_convert = 1e30, best_reader = 1e30;
+    std::uint64_t tokens = 0;
+    Conversion conv;
+    for (int round = 0; round < 3; ++round) {
+        auto t = Clock::now();
+        tokens = count_tokens(path);
+        best_tokens = std::min(best_tokens, seconds_since(t));
+        t = Clock::now();
+        read_all_tokens(path);
+        best_reader = std::min(best_reader, seconds_since(t));
+        t = Clock::now();
+        conv = convert(path, out_dir);
+        best_convert = std::min(best_convert, seconds_since(t));
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double peak_mb = usage.ru_maxrss / 1024.0;  // kilobytes on Linux
+
+    std::printf("drawing:     %.1f MB, %llu tokens, %d sections, %zu blocks, out.rdx %.1f MB\n", size_mb,
+                static_cast<unsigned long long>(tokens), conv.sections, conv.blocks, conv.records_bytes / 1048576.0);
+    std::printf("token count: %.3f s (%.0f MB/s)\n", best_tokens, size_mb / best_tokens);
+    std::printf("token reader alone: %.3f s (%.0f MB/s)\n", best_reader, size_mb / best_reader);
+    std::printf("conversion:  %.3f s (%.0f MB/s)\n", best_convert, size_mb / best_convert);
+    std::printf("ratio:       %.2fx the token count (goal: at most 2x)  %s\n", best_convert / best_tokens,
+                best_convert <= 2 * best_tokens ? "ok" : "MISSED");
+    std::printf("peak memory: %.1f MB (goal: under 16 MB)  %s\n", peak_mb, peak_mb < 16 ? "ok" : "MISSED");
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    return 0;
+}

@@ -1,0 +1,241 @@
+#include "gendxf.h"
+
+#include <cinttypes>
+#include <string>
+
+namespace zelk::bench {
+namespace {
+
+// A small deterministic generator, so every run writes the same drawing.
+struct Random {
+    std::uint64_t state;
+    std::uint32_t next() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(state >> 33);
+    }
+    double uniform(double lo, double hi) { return lo + (hi - lo) * (next() / 2147483648.0); }
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
+};
+
+struct Writer {
+    std::FILE* f;
+    std::uint64_t bytes = 0;
+    void group(int code, const char* value) { bytes += static_cast<std::uint64_t>(std::fprintf(f, "%3d\n%s\n", code, value)); }
+    void group(int code, const std::string& value) { group(code, value.c_str()); }
+    void group(int code, int value) { bytes += static_cast<std::uint64_t>(std::fprintf(f, "%3d\n%6d\n", code, value)); }
+    void real(int code, double value) { bytes += static_cast<std::uint64_t>(std::fprintf(f, "%3d\n%.6f\n", code, value)); }
+    void point(int code, double x, double y) {
+        real(code, x);
+        real(code + 10, y);
+        real(code + 20, 0.0);
+    }
+};
+
+const char* const kLayers[] = {"0", "WALLS", "DOORS", "WINDOWS", "FURNITURE", "TEXT", "DIMENSIONS", "HATCH",
+                               "ELECTRICAL", "PLUMBING", "GRID", "NOTES"};
+const char* const kLinetypes[] = {"CONTINUOUS", "DASHED", "HIDDEN", "CENTER", "PHANTOM", "DOT"};
+const char* const kTexts[] = {"Room 12  (North)", "45%%d slope", "%%c25 bore", "%%uTitle%%u", "Scale 1:50",
+                              "100%%% done", "+%%p0.05 tolerance", "Kitchen", "Bath", "Stair up"};
+
+const char* layer(Random& r) { return kLayers[r.below(12)]; }
+
+void entity_line(Writer& w, Random& r, double x, double y) {
+    w.group(0, "LINE");
+    w.group(8, layer(r));
+    w.point(10, x, y);
+    w.point(11, x + r.uniform(-50, 50), y + r.uniform(-50, 50));
+}
+
+void entity_circle(Writer& w, Random& r, double x, double y) {
+    w.group(0, "CIRCLE");
+    w.group(8, layer(r));
+    w.point(10, x, y);
+    w.real(40, r.uniform(0.5, 20));
+}
+
+void entity_arc(Writer& w, Random& r, double x, double y) {
+    w.group(0, "ARC");
+    w.group(8, layer(r));
+    w.point(10, x, y);
+    w.real(40, r.uniform(0.5, 20));
+    w.real(50, r.uniform(0, 360));
+    w.real(51, r.uniform(0, 360));
+}
+
+void entity_point(Writer& w, Random& r, double x, double y) {
+    w.group(0, "POINT");
+    w.group(8, layer(r));
+    w.point(10, x, y);
+}
+
+void entity_corners(Writer& w, Random& r, const char* kind, double x, double y) {
+    w.group(0, kind);
+    w.group(8, layer(r));
+    for (int c = 0; c < 4; ++c) w.point(10 + c, x + (c & 1) * 5.0, y + (c >> 1) * 3.0);
+}
+
+void entity_text(Writer& w, Random& r, double x, double y) {
+    w.group(0, "TEXT");
+    w.group(8, "TEXT");
+    w.point(10, x, y);
+    w.real(40, r.uniform(1, 5));
+    w.group(1, kTexts[r.below(10)]);
+    if (r.below(3) == 0) w.real(50, r.uniform(0, 90));
+    if (r.below(4) == 0) w.group(7, "ROMANS");
+    if (r.below(4) == 0) w.group(72, r.below(3));
+}
+
+void entity_polyline(Writer& w, Random& r, double x, double y) {
+    static const int kFlags[] = {0, 0, 0, 1, 1, 4, 8, 2};
+    const int flags = kFlags[r.below(8)];
+    const int n = 3 + r.below(r.below(10) == 0 ? 140 : 20);
+    w.group(0, "POLYLINE");
+    w.group(8, layer(r));
+    w.group(66, 1);
+    w.point(10, 0, 0);
+    w.group(70, flags);
+    if (r.below(4) == 0) w.real(40, r.uniform(0.1, 2));
+    for (int i = 0; i < n; ++i) {
+        w.group(0, "VERTEX");
+        w.group(8, "0");
+        w.point(10, x + r.uniform(-30, 30), y + r.uniform(-30, 30));
+        if (r.below(6) == 0) w.real(40, r.uniform(0.1, 1));
+        if (r.below(8) == 0) w.real(42, r.uniform(-1, 1));
+        if (flags == 4) w.group(70, i % 3 == 0 ? 16 : 8);
+        if (flags == 8) w.group(70, 32);
+        if (flags == 2) w.group(70, 1);
+    }
+    w.group(0, "SEQEND");
+    w.group(8, "0");
+}
+
+void entity_insert(Writer& w, Random& r, double x, double y, int blocks) {
+    w.group(0, "INSERT");
+    w.group(8, layer(r));
+    w.group(2, "BLOCK" + std::to_string(r.below(blocks)));
+    w.point(10, x, y);
+    if (r.below(2) == 0) {
+        w.real(41, r.uniform(0.5, 2));
+        w.real(42, r.uniform(0.5, 2));
+    }
+    if (r.below(2) == 0) w.real(50, r.uniform(0, 360));
+}
+
+void entity_3dface(Writer& w, Random& r, double x, double y) {
+    w.group(0, "3DFACE");
+    w.group(8, layer(r));
+    for (int c = 0; c < 4; ++c) w.point(10 + c, x + c, y + c);
+}
+
+void random_entity(Writer& w, Random& r, int blocks) {
+    const double x = r.uniform(0, 4200), y = r.uniform(0, 2970);
+    const int pick = r.below(100);
+    if (pick < 35) entity_line(w, r, x, y);
+    else if (pick < 45) entity_circle(w, r, x, y);
+    else if (pick < 55) entity_arc(w, r, x, y);
+    else if (pick < 60) entity_point(w, r, x, y);
+    else if (pick < 63) entity_corners(w, r, "TRACE", x, y);
+    else if (pick < 66) entity_corners(w, r, "SOLID", x, y);
+    else if (pick < 78) entity_text(w, r, x, y);
+    else if (pick < 90) entity_polyline(w, r, x, y);
+    else if (pick < 98) entity_insert(w, r, x, y, blocks);
+    else entity_3dface(w, r, x, y);
+}
+
+}  // namespace
+
+std::uint64_t generate_dxf(std::FILE* out, double megabytes, std::uint32_t seed) {
+    Random r{seed};
+    Writer w{out};
+    const std::uint64_t target = static_cast<std::uint64_t>(megabytes * 1024 * 1024);
+    constexpr int kBlocks = 30;
+
+    w.group(0, "SECTION");
+    w.group(2, "HEADER");
+    w.group(9, "$ACADVER");
+    w.group(1, "AC1009");
+    w.group(9, "$INSBASE");
+    w.point(10, 0, 0);
+    w.group(9, "$LIMMIN");
+    w.real(10, 0);
+    w.real(20, 0);
+    w.group(9, "$LIMMAX");
+    w.real(10, 4200);
+    w.real(20, 2970);
+    w.group(9, "$FILLMODE");
+    w.group(70, 1);
+    w.group(9, "$GRIDMODE");
+    w.group(70, 1);
+    w.group(9, "$GRIDUNIT");
+    w.real(10, 100);
+    w.real(20, 100);
+    w.group(9, "$TDCREATE");
+    w.real(40, 2448000.5);
+    w.group(9, "$TDUPDATE");
+    w.real(40, 2451545.75);
+    w.group(9, "$TDINDWG");
+    w.real(40, 1.5);
+    w.group(0, "ENDSEC");
+
+    w.group(0, "SECTION");
+    w.group(2, "TABLES");
+    w.group(0, "TABLE");
+    w.group(2, "LTYPE");
+    w.group(70, 6);
+    for (const char* lt : kLinetypes) {
+        w.group(0, "LTYPE");
+        w.group(2, lt);
+        w.group(70, 64);
+        w.group(3, "Line pattern __ __ __");
+        w.group(72, 65);
+        w.group(73, 2);
+        w.real(40, 0.75);
+        w.real(49, 0.5);
+        w.real(49, -0.25);
+    }
+    w.group(0, "ENDTAB");
+    w.group(0, "TABLE");
+    w.group(2, "LAYER");
+    w.group(70, 12);
+    int colour = 1;
+    for (const char* l : kLayers) {
+        w.group(0, "LAYER");
+        w.group(2, l);
+        w.group(70, 64);
+        w.group(62, colour % 3 == 0 ? -colour : colour);
+        w.group(6, kLinetypes[colour % 6]);
+        ++colour;
+    }
+    w.group(0, "ENDTAB");
+    w.group(0, "ENDSEC");
+
+    w.group(0, "SECTION");
+    w.group(2, "BLOCKS");
+    for (int b = 0; b < kBlocks; ++b) {
+        w.group(0, "BLOCK");
+        w.group(8, "0");
+        w.group(2, "BLOCK" + std::to_string(b));
+        w.group(70, 0);
+        w.point(10, 0, 0);
+        for (int e = 0; e < 10; ++e) random_entity(w, r, b == 0 ? 1 : b);  // inserts name earlier blocks
+        w.group(0, "ENDBLK");
+        w.group(8, "0");
+    }
+    w.group(0, "BLOCK");  // an anonymous block, as a hatch makes
+    w.group(8, "0");
+    w.group(2, "*X1");
+    w.group(70, 1);
+    w.point(10, 0, 0);
+    entity_line(w, r, 0, 0);
+    w.group(0, "ENDBLK");
+    w.group(0, "ENDSEC");
+
+    w.group(0, "SECTION");
+    w.group(2, "ENTITIES");
+    while (w.bytes < target) random_entity(w, r, kBlocks);
+    w.group(0, "ENDSEC");
+    w.group(0, "EOF");
+    return w.bytes;
+}
+
+}  // namespace zelk::bench

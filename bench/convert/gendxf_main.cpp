@@ -1,0 +1,30 @@
+// zelk-gendxf OUT.dxf [MB]: writes a synthetic drawing of about MB megabytes (default 100).
+#include <cstdio>
+#include <cstdlib>
+#include <cinttypes>
+
+#include "gendxf.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUT.dxf [MB]\n", argv[0]);
+        return 2;
+    }
+    const double mb = argc > 2 ? std::atof(argv[2]) : 100.0;
+    if (!(mb > 0 && mb < 100000)) {
+        std::fprintf(stderr, "%s: size must be a number of megabytes above 0\n", argv[0]);
+        return 2;
+    }
+    std::FILE* f = std::fopen(argv[1], "wb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "%s: cannot create %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    const std::uint64_t bytes = zelk::bench::generate_dxf(f, mb);
+    if (std::fclose(f) != 0) {
+        std::fprintf(stderr, "%s: error writing %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    std::printf("%s: %" PRIu64 " bytes\n", argv[1], bytes);
+    return 0;
+}
