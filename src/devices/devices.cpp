@@ -88,6 +88,21 @@ bool parse_button(std::string_view s, int& button) {
 
 void mouse_poll_hook(void* context) { poll_host(*static_cast<Devices*>(context)); }
 
+// Input from the script only; the picture lives in the planes and is looked at through
+// "shot" lines and save_png.
+struct HeadlessHost final : Host {
+    void poll(Devices& dev) override {
+        if (dev.has_script)
+            play_script_step(dev);
+        else
+            request_quit(dev);  // no input at all: the run is over as soon as it asks for some
+    }
+    void idle(Devices&) override {}
+    bool is_window() const override { return false; }
+};
+
+}  // namespace
+
 // The scripted input of one poll.
 void play_script_step(Devices& dev) {
     InputScript& s = dev.script;
@@ -124,21 +139,6 @@ void play_script_step(Devices& dev) {
             break;
     }
 }
-
-// Input from the script only; the picture lives in the planes and is looked at through
-// "shot" lines and save_png.
-struct HeadlessHost final : Host {
-    void poll(Devices& dev) override {
-        if (dev.has_script)
-            play_script_step(dev);
-        else
-            request_quit(dev);  // no input at all: the run is over as soon as it asks for some
-    }
-    void idle(Devices&) override {}
-    bool is_window() const override { return false; }
-};
-
-}  // namespace
 
 void push_key(KeyQueue& q, std::uint8_t character) {
     if (q.codes.size() < KEY_QUEUE_LIMIT) q.codes.push_back(character);

@@ -45,7 +45,7 @@ struct WindowHost final : Host {
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
         SDL_StopTextInput();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();  // the whole library, so nothing it started (its bus connection) is left
     }
 
     bool is_window() const override { return true; }
@@ -165,6 +165,7 @@ struct WindowHost final : Host {
         }
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(dev, e);
+        if (dev.has_script) play_script_step(dev);
         synced_x = dev.mouse.x;
         synced_y = dev.mouse.y;
 
@@ -209,9 +210,9 @@ bool has_display_name() {
 
 bool window_available() {
     if (!has_display_name()) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_Quit();
+    return ok;
 }
 
 std::unique_ptr<Host> make_window_host(Devices&, int scale, std::string& error) {

@@ -19,6 +19,9 @@ std::unique_ptr<Host> make_window_host(Devices&, int scale, std::string& error);
 // The pixels the window shows now, at 640x480 (one pixel of each scaled block), as RGB.
 bool window_read_back(Host&, std::vector<std::uint8_t>& rgb);
 
+// The input script's events of one poll; the end of the script requests a quit.
+void play_script_step(Devices&);
+
 // The picture as colour indexes, pointer composed when given and visible; used by both hosts.
 void compose_indexes(const struct Display&, const struct MouseDriver*, std::vector<std::uint8_t>& indexes);
 

@@ -239,3 +239,7 @@ TEST(WindowHost, ShowsThePictureTakesEventsAndRedrawsOnlyOnChange) {
 
 }  // namespace
 }  // namespace zelk
+
+// Sanitizer builds: the system's bus and X libraries that SDL loads keep a few allocations
+// for the life of the process; they are not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libubsan.so\nleak:libX11.so\n"; }
