@@ -3,7 +3,7 @@
 // beside the time to merely read "out.rdx" once through the record reader. Without FILE a
 // drawing of MB megabytes (default 100) is generated in a temporary directory first.
 // Goal: a redraw at the limits within 3x of the read time. Run by hand, not by ctest.
-// A third argument, 1 to 4, runs only that one of the four redraws (for a profiler).
+// A third argument, 1 to 5, runs only that one of the five passes (for a profiler).
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +52,17 @@ std::uint64_t read_records(std::FILE* file) {
     }
     return records;
 }
+
+// Takes every drawing operation and does nothing: what a pass costs without the rasteriser.
+struct NullCanvas final : zelk::WorldCanvas {
+    void set_colour(int) override {}
+    void set_line_style(std::uint16_t) override {}
+    void move_to(double, double) override {}
+    void line_to(double, double) override {}
+    void set_pixel(double, double) override {}
+    void flood_fill(double, double, int) override {}
+    void text(const zelk::TextRecord&, int, bool, const zelk::ScreenRect&, const zelk::ViewWindow&) override {}
+};
 
 template <class F>
 double best_of(int runs, F&& f) {
@@ -123,22 +134,26 @@ int main(int argc, char** argv) {
     const zelk::ViewWindow limits = info.limits;
     const float cx = (limits.x_min + limits.x_max) / 2, cy = (limits.y_min + limits.y_max) / 2;
     const float hw = (limits.x_max - limits.x_min) / 20, hh = (limits.y_max - limits.y_min) / 20;
+    NullCanvas null_canvas;
     struct View {
         const char* name;
         zelk::ViewWindow window;
         std::uint8_t bits;
+        zelk::WorldCanvas* canvas;
     };
     const View views[] = {
-        {"redraw at the limits:  ", limits, zelk::DISPLAY_QUIET},
-        {"redraw with fill on:   ", limits, zelk::DISPLAY_QUIET | zelk::DISPLAY_FILL},
-        {"redraw at a 10x zoom:  ", {cx - hw, cy - hh, cx + hw, cy + hh}, zelk::DISPLAY_QUIET},
-        {"redraw fast (-F):      ", limits, zelk::DISPLAY_QUIET | zelk::DISPLAY_FAST},
+        {"redraw at the limits:  ", limits, zelk::DISPLAY_QUIET, nullptr},
+        {"pass, drawing nothing: ", limits, zelk::DISPLAY_QUIET, &null_canvas},
+        {"redraw with fill on:   ", limits, zelk::DISPLAY_QUIET | zelk::DISPLAY_FILL, nullptr},
+        {"redraw at a 10x zoom:  ", {cx - hw, cy - hh, cx + hw, cy + hh}, zelk::DISPLAY_QUIET, nullptr},
+        {"redraw fast (-F):      ", limits, zelk::DISPLAY_QUIET | zelk::DISPLAY_FAST, nullptr},
     };
     const int only = argc > 3 ? std::atoi(argv[3]) : 0;
     double at_limits = 0;
     for (const View& v : views) {
         if (only != 0 && &v != &views[only - 1]) continue;
         flags.bits = v.bits;
+        ctx.canvas = v.canvas ? v.canvas : &ctx.display_canvas;
         std::int64_t block_records = 0;
         const double t = best_of(3, [&] {
             std::rewind(rdx);

@@ -51,9 +51,9 @@ ReadResult draw_record(RenderContext& ctx, RecordReader& reader, int kind,
         PolylineRecord r = decode_polyline(body.data());
         // The vertex records after the body go into the slots in order. A closed polyline with
         // 100 vertices brings a 101st, its closing copy: it is kept beside the slots and drawn.
-        // Any beyond are read past and dropped.
-        std::array<VertexRecord, POLYLINE_SLOTS + 1> vertices;
-        std::copy(std::begin(r.vertices), std::end(r.vertices), vertices.begin());
+        // Any beyond are read past and dropped. Only the slots the vertex records fill are
+        // drawn, so the context's one buffer serves every polyline of the pass.
+        auto& vertices = ctx.vertex_buffer;
         const int count = std::max<int>(r.vertex_count, 0);
         std::array<std::uint8_t, kVertexRecordSize> vb;
         for (int i = 0; i < count; ++i) {
@@ -200,6 +200,8 @@ void draw_insert(RenderContext& ctx, InsertRecord insert, int batch) {
     const std::string path = ctx.block_directory + name;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) return;  // missing (always so under -E, and for anonymous blocks) or unreadable
+    // The record reader buffers; a second buffer inside stdio would only copy.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
 
     ctx.open_blocks.push_back(std::move(name));
     struct Pop {

@@ -3,6 +3,7 @@
 // view state, and the pass's own bookkeeping (the colour of the entity being drawn, the chain
 // of open block files).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -42,7 +43,9 @@ struct RenderContext {
     // Prefix of every block file path, as the converter wrote them; empty: the current directory.
     std::string block_directory;
 
-    std::int16_t entity_colour = 0;  // colour of the entity being drawn; fills stop at it
+    std::int16_t entity_colour = 0;
+    // The vertex slots of the polyline being drawn, and one more for a closing copy.
+    std::array<VertexRecord, POLYLINE_SLOTS + 1> vertex_buffer{};  // colour of the entity being drawn; fills stop at it
 
     // Pass bookkeeping: the block files open right now, outermost first, and what is left of
     // the pass's budget of block records.
