@@ -88,6 +88,11 @@ bool parse_button(std::string_view s, int& button) {
 
 void mouse_poll_hook(void* context) { poll_host(*static_cast<Devices*>(context)); }
 
+void mouse_busy_hook(void* context) {
+    Devices& dev = *static_cast<Devices*>(context);
+    if (dev.host) dev.host->busy(dev);
+}
+
 // Input from the script only; the picture lives in the planes and is looked at through
 // "shot" lines and save_png.
 struct HeadlessHost final : Host {
@@ -253,6 +258,7 @@ bool parse_input_script(std::string_view text, InputScript& script, std::string&
 
 Devices::Devices() {
     mouse.poll_hook = &mouse_poll_hook;
+    mouse.busy_hook = &mouse_busy_hook;
     mouse.poll_context = this;
 }
 

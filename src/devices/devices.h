@@ -65,6 +65,10 @@ struct Host {
     // an event or the next refresh; a script host returns at once).
     virtual void idle(Devices&) = 0;
     virtual bool is_window() const = 0;
+    // Called while the program is busy (between the records of a drawing pass): a window
+    // keeps its picture fresh and its events counted; a script host does nothing, so that
+    // scripts are consumed only by the program's own queries.
+    virtual void busy(Devices&) {}
     // How many times the picture has been put on the screen; a script host shows nothing.
     virtual std::uint64_t present_count() const { return 0; }
 };

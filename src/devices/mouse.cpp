@@ -67,6 +67,7 @@ MouseReset mouse_reset(MouseDriver& m) {
 }
 
 void mouse_show(MouseDriver& m) {
+    if (m.busy_hook) m.busy_hook(m.poll_context);
     if (m.visibility < 0) {
         ++m.visibility;
         ++m.generation;
@@ -74,6 +75,7 @@ void mouse_show(MouseDriver& m) {
 }
 
 void mouse_hide(MouseDriver& m) {
+    if (m.busy_hook) m.busy_hook(m.poll_context);
     // Bounded only so that a caller hiding forever cannot wrap the counter round.
     if (m.visibility > -32768) --m.visibility;
     ++m.generation;

@@ -33,6 +33,9 @@ struct MouseDriver {
 
     MousePollHook poll_hook = nullptr;
     void* poll_context = nullptr;
+    // Called by show and hide, which the drawing pass does around every record: lets a window
+    // host keep the picture fresh and count clicks while the program is busy drawing.
+    MousePollHook busy_hook = nullptr;
 
     MouseDriver();
 };

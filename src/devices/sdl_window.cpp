@@ -15,6 +15,7 @@ namespace {
 
 constexpr Uint32 kFrameMs = 16;  // at most about 60 presents a second
 constexpr Uint32 kIdleMs = 16;
+constexpr Uint32 kBusyMs = 10;  // how often a busy program's show and hide look at the window
 
 struct PresentedPointer {
     bool visible = false;
@@ -34,7 +35,7 @@ struct WindowHost final : Host {
     bool dirty = true;  // the window lost its contents or nothing was presented yet
     std::uint64_t presented_generation = 0;
     PresentedPointer presented_pointer;
-    Uint32 last_present = 0, last_poll = 0;
+    Uint32 last_present = 0, last_poll = 0, last_busy = 0;
     int synced_x = -1, synced_y = -1;  // the driver position the system cursor was last at
     std::uint64_t presents = 0;
     std::vector<std::uint8_t> indexes;
@@ -145,7 +146,17 @@ struct WindowHost final : Host {
         const Uint32 now = SDL_GetTicks();
         if (now == last_poll) SDL_Delay(1);
         last_poll = SDL_GetTicks();
+        update(dev, true);
+    }
 
+    void busy(Devices& dev) override {
+        const Uint32 now = SDL_GetTicks();
+        if (now - last_busy < kBusyMs) return;
+        last_busy = now;
+        update(dev, false);
+    }
+
+    void update(Devices& dev, bool take_script) {
         if (dev.display.graphics_mode != window_shown) {
             window_shown = dev.display.graphics_mode;
             if (window_shown) {
@@ -165,7 +176,7 @@ struct WindowHost final : Host {
         }
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(dev, e);
-        if (dev.has_script) play_script_step(dev);
+        if (take_script && dev.has_script) play_script_step(dev);
         synced_x = dev.mouse.x;
         synced_y = dev.mouse.y;
 

@@ -178,6 +178,19 @@ TEST(HeadlessHost, ScriptRunsAreDeterministicAndEndWithAQuit) {
     EXPECT_TRUE(quit_requested(dev));
 }
 
+TEST(HeadlessHost, OnlyTheProgramsQueriesTakeScriptLines) {
+    Devices dev;
+    open_headless(dev, "key a\n");
+    for (int i = 0; i < 10; ++i) {
+        mouse_hide(dev.mouse);  // what a drawing pass does around each record
+        mouse_show(dev.mouse);
+        set_pixel(dev.display, i, 0);
+    }
+    EXPECT_FALSE(quit_requested(dev));
+    EXPECT_EQ(read_key(dev), 'a');
+    EXPECT_EQ(read_key(dev), 'q');
+}
+
 TEST(HeadlessHost, AfterAQuitEveryWaitEnds) {
     Devices dev;
     open_headless(dev, "key a b\n");

@@ -184,6 +184,13 @@ TEST(WindowHost, ShowsThePictureTakesEventsAndRedrawsOnlyOnChange) {
     mouse_move_to(dev.mouse, 330, 210);
     EXPECT_TRUE(poll_until(dev, [&] { return dev.host->present_count() == presents + 2; }));
 
+    // A busy program that only hides and shows the pointer between its drawing is shown too.
+    set_pixel(d, 11, 10);
+    std::this_thread::sleep_for(40ms);
+    mouse_hide(dev.mouse);
+    mouse_show(dev.mouse);
+    EXPECT_GE(dev.host->present_count(), presents + 3);
+
     // Changing the picture on every poll still gives at most about 60 presents a second.
     const auto before = dev.host->present_count();
     const auto start = std::chrono::steady_clock::now();
