@@ -135,11 +135,18 @@ void line_pixels(Display& d, int x0, int y0, int x1, int y1, int phase) {
 // The style pattern keeps its phase from the segment's true start.
 void draw_segment_abs(Display& d, long double x0, long double y0, long double x1, long double y1) {
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
-    const long double dx = x1 - x0, dy = y1 - y0;
-    if (!std::isfinite(dx) || !std::isfinite(dy)) return;
     // Half a pixel less a little, so that the rounded clipped ends stay inside.
     const long double xmin = d.vp_x1 - 0.499L, xmax = d.vp_x2 + 0.499L;
     const long double ymin = d.vp_y1 - 0.499L, ymax = d.vp_y2 + 0.499L;
+    // Most lines lie wholly inside: no clipping needed.
+    if (x0 >= xmin && x0 <= xmax && x1 >= xmin && x1 <= xmax && y0 >= ymin && y0 <= ymax && y1 >= ymin &&
+        y1 <= ymax) {
+        line_pixels(d, static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
+                    static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1)), 0);
+        return;
+    }
+    const long double dx = x1 - x0, dy = y1 - y0;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return;
     long double t0 = 0.0L, t1 = 1.0L;
     const long double p[4] = {-dx, dx, -dy, dy};
     const long double q[4] = {x0 - xmin, xmax - x0, y0 - ymin, ymax - y0};
