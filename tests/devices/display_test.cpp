@@ -180,6 +180,18 @@ TEST(DisplayWorld, MapsTheWindowOntoTheViewportWithYUpwards) {
     current_position_w(d, cx, cy);
     EXPECT_DOUBLE_EQ(cx, 563.0);
     EXPECT_DOUBLE_EQ(cy, 429.0);
+
+    // A window of no size (degenerate limits) maps every point to the viewport's middle
+    // instead of dividing by zero.
+    set_world_window(d, 5.0, 5.0, 5.0, 5.0);
+    int px, py;
+    world_to_pixel(d, 123.0, -7.0, px, py);
+    EXPECT_EQ(px, 287);  // 573 / 2, rounded
+    EXPECT_EQ(py, 215);
+    double wx, wy;
+    pixel_to_world(d, 40, 40, wx, wy);
+    EXPECT_DOUBLE_EQ(wx, 5.0);
+    EXPECT_DOUBLE_EQ(wy, 5.0);
 }
 
 TEST(DisplayWorld, HugeInfiniteAndNanCoordinatesNeitherHangNorEscape) {
@@ -493,6 +505,11 @@ TEST(DisplayMode, PaletteAndModeChanges) {
     EXPECT_EQ(d.palette[0].r, 0x2C);
     EXPECT_GT(d.generation, g);
     set_palette_entry(d, 16, 1, 1, 1);  // no such entry: ignored
+    // Colour indexes keep their low four bits, as the hardware would.
+    set_colour(d, 17);
+    EXPECT_EQ(get_colour(d), 1);
+    set_colour(d, -1);
+    EXPECT_EQ(get_colour(d), 15);
     EXPECT_TRUE(enter_graphics_mode(d));
     EXPECT_TRUE(d.graphics_mode);
     EXPECT_EQ(d.palette[0].r, 0);  // setting the mode puts the palette back
