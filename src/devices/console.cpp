@@ -22,7 +22,10 @@ bool console_read_line(std::string& line) {
     bool any = false;
     for (int c; (c = std::getchar()) != EOF;) {
         any = true;
-        if (c == '\n') return true;
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return true;
+        }
         if (line.size() < kLongestLine) line.push_back(static_cast<char>(c));
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -309,8 +309,10 @@ bool open_devices(Devices& dev) {
         text << in.rdbuf();
         opt.script_text = text.str();
         opt.has_script = true;
-    } else if (opt.video == "headless" || opt.video == "none") {
-        opt.has_script = false;
+    }
+    if (!opt.video.empty() && opt.video != "window" && opt.video != "headless" && opt.video != "none") {
+        std::fprintf(stderr, "ZELK_VIDEO must be window, headless or none, not \"%s\"\n", opt.video.c_str());
+        return false;
     }
     std::string error;
     if (!open_devices_with(dev, opt, error)) {

@@ -259,6 +259,10 @@ TEST(HeadlessHost, EnvironmentChoices) {
         EXPECT_FALSE(dev.host->is_window());
         EXPECT_EQ(mouse_reset(dev.mouse).buttons, 0);
     });
+    with_env({{"ZELK_VIDEO", "sideways"}}, [] {
+        Devices dev;
+        EXPECT_FALSE(open_devices(dev));
+    });
     with_env({{"ZELK_VIDEO", "headless"}, {"ZELK_INPUT", "/no/such/script"}}, [] {
         Devices dev;
         EXPECT_FALSE(open_devices(dev));
@@ -301,6 +305,46 @@ TEST(Keyboard, QueueKeepsWholeKeysWithinItsLimit) {
     push_extended_key(q, SCAN_F9);  // no room for both codes: neither is kept
     EXPECT_EQ(q.codes.size(), KEY_QUEUE_LIMIT - 1);
     EXPECT_EQ(q.codes.back(), 'a');
+}
+
+}  // namespace
+}  // namespace zelk
+
+namespace zelk {
+namespace {
+
+// Standard input replaced by a pipe holding `text` for the life of the object.
+struct PipedInput {
+    int saved = -1;
+    explicit PipedInput(const std::string& text) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        if (write(fds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) return;
+        close(fds[1]);
+        saved = dup(0);
+        dup2(fds[0], 0);
+        close(fds[0]);
+        clearerr(stdin);
+    }
+    ~PipedInput() {
+        if (saved < 0) return;
+        dup2(saved, 0);
+        close(saved);
+        clearerr(stdin);
+    }
+};
+
+TEST(Console, LinesAndKeysFromAPipe) {
+    PipedInput in("plan\r\nsecond\n\nlast");
+    ASSERT_GE(in.saved, 0);
+    std::string line;
+    std::vector<std::string> got;
+    while (console_read_line(line)) got.push_back(line);
+    EXPECT_EQ(got, (std::vector<std::string>{"plan", "second", "", "last"}));
+    // No terminal: a key wait returns at once instead of hanging.
+    EXPECT_EQ(console_read_key(), -1);
+    Devices dev;  // graphics mode off: the terminal is asked, and answers nothing
+    wait_for_two_keys(dev);
 }
 
 }  // namespace
