@@ -118,6 +118,9 @@ int main(int argc, char** argv) {
         t = Clock::now();
         read_all_tokens(path);
         best_reader = std::min(best_reader, seconds_since(t));
+        // Removing the previous round's output is not part of the conversion.
+        for (const auto& e : fs::directory_iterator(work))
+            if (e.path().extension() == ".rdx" || e.path().extension() == ".blx") fs::remove(e.path());
         t = Clock::now();
         conv = convert(path, out_dir);
         best_convert = std::min(best_convert, seconds_since(t));

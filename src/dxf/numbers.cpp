@@ -20,19 +20,21 @@ double parse_double(std::string_view text) {
     bool negative = false;
     if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
     const char* const first = p;
-    // The digits are gathered while scanning, for the fast path below.
+    // The digits are gathered while scanning, for the fast path below; one loop for the whole
+    // and the fractional part keeps the branches few.
     std::uint64_t mantissa = 0;
     int digits = 0, fraction_digits = 0;
-    while (p < e && is_digit(*p)) {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
-        ++digits;
-    }
-    if (p < e && *p == '.') {
-        ++p;
-        while (p < e && is_digit(*p)) {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    bool point = false;
+    for (; p < e; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+        if (d < 10) {
+            mantissa = mantissa * 10 + d;
             ++digits;
-            ++fraction_digits;
+            fraction_digits += point;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
         }
     }
     if (digits == 0) return 0.0;

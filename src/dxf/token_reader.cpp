@@ -68,7 +68,21 @@ int DxfInput::get() {
     return c;
 }
 
-bool DxfInput::scan_token(char* token, std::size_t capacity, std::size_t& length, int& newlines_after) {
+bool DxfInput::owns(const char* p) const {
+    const char* const base = reinterpret_cast<const char*>(storage_.data());
+    return p >= base && p < base + storage_.size();
+}
+
+void DxfInput::keep_token(const char*& view, std::size_t length, char* copy) const {
+    // The buffer is about to be refilled: a token still standing in it moves to the copy.
+    if (owns(view)) {
+        std::memmove(copy, view, length);
+        view = copy;
+    }
+}
+
+bool DxfInput::scan_token(const char*& view, std::size_t& length, char* copy, std::size_t capacity,
+                          int& newlines_after) {
     if (finished_) return false;
     const std::uint8_t* p = data_ + pos_;
     // White space before the token. A CR is white space here, so CR LF needs no translation.
@@ -76,28 +90,40 @@ bool DxfInput::scan_token(char* token, std::size_t capacity, std::size_t& length
         std::uint8_t cls;
         while ((cls = kClass[*p]) & 3) ++p;
         if (cls == TOKEN_CHAR) break;
-        if (p < data_ + end_ || !refill()) {  // a real 0x1A, or no more data
+        if (p < data_ + end_) {  // a real 0x1A
             finished_ = true;
             pos_ = static_cast<std::size_t>(p - data_);
             return false;
         }
-        p = data_;
-    }
-    // The token: the longest run of other characters, perhaps across a refill.
-    std::size_t n = 0;
-    for (;;) {
-        while (kClass[*p] == TOKEN_CHAR) {
-            if (n < capacity) token[n++] = static_cast<char>(*p);
-            ++p;
-        }
-        if (p < data_ + end_) break;
+        keep_token(view, length, copy);  // without a new token, the previous one stays
         if (!refill()) {
             finished_ = true;
-            break;
+            return false;
         }
         p = data_;
     }
-    length = n;
+    // The token: the longest run of other characters. It is used where it stands in the
+    // buffer, unless it runs across a refill; then its first `capacity` bytes are copied.
+    const std::uint8_t* start = p;
+    while (kClass[*p] == TOKEN_CHAR) ++p;
+    if (p < data_ + end_) {
+        view = reinterpret_cast<const char*>(start);
+        length = std::min(static_cast<std::size_t>(p - start), capacity);
+    } else {
+        std::size_t n = std::min(static_cast<std::size_t>(p - start), capacity);
+        std::memcpy(copy, start, n);
+        while (refill()) {
+            p = data_;
+            while (kClass[*p] == TOKEN_CHAR) {
+                if (n < capacity) copy[n++] = static_cast<char>(*p);
+                ++p;
+            }
+            if (p < data_ + end_) break;
+        }
+        if (p >= data_ + end_) finished_ = true;
+        view = copy;
+        length = n;
+    }
     // White space after it, across any number of line ends.
     int newlines = 0;
     while (!finished_) {
@@ -107,7 +133,12 @@ bool DxfInput::scan_token(char* token, std::size_t capacity, std::size_t& length
             ++p;
         }
         if (cls == TOKEN_CHAR) break;
-        if (p < data_ + end_ || !refill()) {
+        if (p < data_ + end_) {
+            finished_ = true;
+            break;
+        }
+        keep_token(view, length, copy);
+        if (!refill()) {
             finished_ = true;
             break;
         }
@@ -128,6 +159,7 @@ void TokenReader::read_raw_value() {
     // A longer line: its rest belongs to this value, not to the next group code.
     while (c >= 0 && c != '\n') c = input_.get();
     token_[n] = '\0';
+    view_ = token_;
     length_ = n;
     newlines_after_ = 1;
 }

@@ -26,14 +26,19 @@ public:
 
     // The next character after the text-stream rules, -1 at the end of the input.
     int get();
-    // Passes over white space, reads one token of which the first `capacity` bytes are kept in
-    // `token`, then passes over the white space after it, counting its line ends. False when
-    // no token is left. Works on the buffer directly: this is the converter's inner loop.
-    bool scan_token(char* token, std::size_t capacity, std::size_t& length, int& newlines_after);
+    // Passes over white space, reads one token, then passes over the white space after it,
+    // counting its line ends. The token is left as a view of at most `capacity` bytes: into
+    // the input buffer where it stands there, else into `copy` (capacity bytes of room); a
+    // token still in the buffer when the buffer is refilled is moved to `copy` first, so the
+    // view stays valid until the next call. False when no token is left, the view unchanged.
+    // This works on the buffer directly: it is the converter's inner loop.
+    bool scan_token(const char*& view, std::size_t& length, char* copy, std::size_t capacity, int& newlines_after);
     // True when reading from the file failed (not at its plain end).
     bool read_error() const { return read_error_; }
 
 private:
+    bool owns(const char* p) const;
+    void keep_token(const char*& view, std::size_t length, char* copy) const;
     // Refills an exhausted buffer; false at the end of the input.
     bool available() { return pos_ < end_ || refill(); }
     bool refill();
@@ -59,22 +64,17 @@ public:
     // of it is passed over, so one token of the file stays one token. Returns false, leaving
     // the current token as it was, when the input holds no further token.
     bool read_token() {
-        std::size_t n = 0;
-        int newlines = 0;
-        if (!input_.scan_token(token_, TOKEN_SIZE, n, newlines)) {
+        if (!input_.scan_token(view_, length_, token_, TOKEN_SIZE, newlines_after_)) {
             at_end_ = true;
             return false;
         }
-        token_[n] = '\0';
-        length_ = n;
-        newlines_after_ = newlines;
         return true;
     }
     // Reads the rest of the current line (at most 80 characters, the rest of a longer line
     // is passed over) into the current token; the newline is consumed, not stored.
     void read_raw_value();
 
-    std::string_view token() const { return {token_, length_}; }
+    std::string_view token() const { return {view_, length_}; }
     bool is(std::string_view word) const { return token() == word; }
     // True once a read found the input exhausted.
     bool at_end() const { return at_end_; }
@@ -86,6 +86,7 @@ public:
 private:
     DxfInput& input_;
     char token_[TOKEN_SIZE + 1]{};
+    const char* view_ = token_;  // the current token: in the input's buffer or in token_
     std::size_t length_ = 0;
     bool at_end_ = false;
     int newlines_after_ = 0;

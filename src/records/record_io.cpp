@@ -5,7 +5,7 @@
 
 namespace zelk {
 namespace {
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = 256 * 1024;
 }
 
 RecordWriter::RecordWriter(std::FILE* file) : file_(file) { buffer_.reserve(kBufferSize); }

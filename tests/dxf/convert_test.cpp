@@ -123,8 +123,9 @@ TEST(ConvertDxf, CutOffAnywhereEndsCleanly) {
         ASSERT_EQ(recs.back().kind, 10) << "cut at " << n;
         if (c.exit_code == -1) {
             ASSERT_TRUE(c.result.ended_early || n >= full.size() - 1) << "cut at " << n;
-            if (c.result.ended_early)
+            if (c.result.ended_early) {
                 ASSERT_NE(c.console.find("ends early"), std::string::npos) << "cut at " << n << ": " << c.console;
+            }
         } else {
             ASSERT_EQ(c.exit_code, 4) << "cut at " << n;  // cut before the first section name
         }

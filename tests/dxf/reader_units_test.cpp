@@ -1,6 +1,7 @@
 // The token reader, the keyword table and the pure conversions of the readers.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -117,6 +118,38 @@ TEST(TokenReader, ReadsAFileThroughItsBuffer) {
     std::fclose(f);
 }
 
+TEST(TokenReader, TokensAcrossBufferRefillsAndAtTheVeryEnd) {
+    // Token lengths that do not divide the buffer size, so tokens straddle every refill; and a
+    // last token that ends right at a refill, followed only by white space: after the end it
+    // must still be the current token.
+    constexpr std::size_t kBuffer = 64 * 1024;
+    for (const std::size_t shift : {0u, 1u, 2u, 3u, 7u}) {
+        std::string text;
+        std::vector<std::string> expected;
+        int i = 0;
+        while (text.size() + 40 < 3 * kBuffer) {
+            expected.push_back("T" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 13), 'x'));
+            ++i;
+            text += expected.back() + (i % 3 ? "\n" : "\r\n");
+        }
+        const std::size_t pad = (kBuffer - (text.size() + 4) % kBuffer + kBuffer - shift) % kBuffer;
+        text += std::string(pad, ' ') + "LAST";
+        text += "\n\n\n";
+        expected.push_back("LAST");
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::rewind(f);
+        DxfInput in(f);
+        TokenReader r(in);
+        std::vector<std::string> got;
+        while (r.read_token()) got.emplace_back(r.token());
+        EXPECT_EQ(got, expected) << shift;
+        EXPECT_EQ(r.token(), "LAST") << shift;
+        std::fclose(f);
+    }
+}
+
 TEST(Keywords, ExactCaseSensitiveWholeToken) {
     struct Case {
         std::string_view token;
@@ -153,6 +186,25 @@ TEST(Numbers, DecimalFloatingPoint) {
     EXPECT_EQ(parse_float("0.1"), 0.1f);
     EXPECT_EQ(parse_float("1e300"), FLT_MAX);
     EXPECT_EQ(parse_float("-1e400"), -FLT_MAX);
+}
+
+TEST(Numbers, FastPathAgreesWithTheGeneralConversion) {
+    // Plain decimals take a shortcut; it must give the same double as a full conversion.
+    std::uint64_t state = 42;
+    auto next = [&] { return state = state * 6364136223846793005ULL + 1442695040888963407ULL, state >> 20; };
+    for (int i = 0; i < 20000; ++i) {
+        const int whole_digits = static_cast<int>(next() % 9), fraction_digits = static_cast<int>(next() % 10);
+        std::string text = (next() % 2) ? "-" : "";
+        for (int d = 0; d < whole_digits; ++d) text += static_cast<char>('0' + next() % 10);
+        text += '.';
+        for (int d = 0; d < fraction_digits; ++d) text += static_cast<char>('0' + next() % 10);
+        if (whole_digits + fraction_digits == 0) continue;
+        double expected = 0;
+        const char* first = text.data() + (text[0] == '-');
+        std::from_chars(first, text.data() + text.size(), expected);
+        if (text[0] == '-') expected = -expected;
+        ASSERT_EQ(parse_double(text), expected) << text;
+    }
 }
 
 TEST(Numbers, DecimalIntegers) {
