@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The TEXT drawer finds its fonts in the current directory first: the scratch directory gets
-// links to the ones the build made.
-void link_fonts(const ScratchDirectory& dir) {
-    for (const char* font : {"5x3.fon", "8x5.fon", "13x8.fon", "20x12.fon"})
-        fs::create_symlink(fs::path(ZELK_FONT_DIR) / font, dir.path / font);
-}
-
 int colour_at(RenderFixture& f, double wx, double wy) {
     int px, py;
     world_to_pixel(f.display, wx, wy, px, py);

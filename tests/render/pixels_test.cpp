@@ -105,5 +105,33 @@ TEST(Pixels, HugeInfiniteAndNotANumberCoordinatesFinish) {
     EXPECT_GE(lit, 1);
 }
 
+
+TEST(Pixels, JunkRecordFilesFinish) {
+    // Deterministic noise as "out.rdx" and as a block file that the noise may name.
+    ScratchDirectory dir;
+    link_fonts(dir);
+    std::uint32_t state = 20261220;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return std::uint8_t(state >> 24);
+    };
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::uint8_t> noise(4096 + round * 997);
+        for (auto& b : noise) b = next();
+        // Now and then an INSERT of block "J" with plain numbers, so block files get opened.
+        RecordBytes r;
+        r.bytes = noise;
+        r.insert("J", 1, 1, 2, 2, 30);
+        r.bytes.insert(r.bytes.end(), noise.begin(), noise.begin() + 500);
+        write_file("J.blx", r.bytes);  // the block inserts itself too
+        PixelFixture f;
+        f.add_layer("0", 3, "DASHED");
+        f.flags.bits = DISPLAY_FILL;
+        OpenRecordFile file(r.bytes);
+        draw_record_file(f.ctx, file.file, {0, 0, 64, 48}, BATCH_VIEW);
+        EXPECT_TRUE(f.ctx.open_blocks.empty());
+    }
+}
+
 }  // namespace
 }  // namespace zelk::test

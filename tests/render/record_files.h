@@ -91,6 +91,15 @@ struct ScratchDirectory {
     }
 };
 
+#ifdef ZELK_FONT_DIR
+// The TEXT drawer finds its fonts in the current directory first: the scratch directory gets
+// links to the ones the build made.
+inline void link_fonts(const ScratchDirectory& dir) {
+    for (const char* font : {"5x3.fon", "8x5.fon", "13x8.fon", "20x12.fon"})
+        std::filesystem::create_symlink(std::filesystem::path(ZELK_FONT_DIR) / font, dir.path / font);
+}
+#endif
+
 // An open "out.rdx"-like file holding `bytes`, for the pass.
 struct OpenRecordFile {
     std::FILE* file = nullptr;
