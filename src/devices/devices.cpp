@@ -111,6 +111,11 @@ struct HeadlessHost final : Host {
 // The scripted input of one poll.
 void play_script_step(Devices& dev) {
     InputScript& s = dev.script;
+    const MouseDriver& m = dev.mouse;
+    const bool unread = !dev.keys.codes.empty() || m.press_count[0] || m.press_count[1] || m.release_count[0] ||
+                        m.release_count[1];
+    if (unread && ++s.stalled < SCRIPT_STALL_LIMIT) return;
+    s.stalled = 0;
     if (s.waiting > 0) {
         --s.waiting;
         return;

@@ -50,7 +50,13 @@ struct InputScript {
     std::vector<ScriptEvent> events;
     std::size_t next = 0;
     int waiting = 0;  // polls still to let pass for the current wait
+    int stalled = 0;  // queries that found the last input not yet taken by the program
 };
+// A line is taken only once the program has read what the last lines gave (keys, press and
+// release counts), so that a "shot" after a click shows the click's result. Input the program
+// never reads (a right click where only the left button is asked about) holds the script up
+// for at most this many queries.
+constexpr int SCRIPT_STALL_LIMIT = 50;
 // Parses a script; on the first bad line returns false with `error` naming the line.
 bool parse_input_script(std::string_view text, InputScript& script, std::string& error);
 

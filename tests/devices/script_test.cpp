@@ -162,9 +162,10 @@ TEST(HeadlessHost, ScriptRunsAreDeterministicAndEndWithAQuit) {
         "key up\n";
     const std::string log = run_loop(script);
     EXPECT_EQ(log, run_loop(script));
-    // One script line per query of the host, in the order the loop makes them: a press is seen
-    // by the query after it, a key only in a poll without a press.
-    EXPECT_EQ(log, "at 100,50;left 100,50;left 7,8;right;at 7,8;key 97;key 16128;key 18432;quit by host");
+    // A line is taken by a query once the loop has read what the lines before gave: the keys
+    // come only after both clicks were read, and the right release this loop never asks
+    // about holds "key up" back for a bounded number of queries only.
+    EXPECT_EQ(log, "at 100,50;left 100,50;left 7,8;at 7,8;key 97;key 16128;right;key 18432;quit by host");
     // The quit key of the script ends the loop before the script does.
     EXPECT_EQ(run_loop("key x\nkey q\nwait 10\n"), "at 320,240;key 120;quit by key");
     // No script at all: the first wait for input ends the run.
@@ -235,6 +236,30 @@ TEST(HeadlessHost, ShotsSaveThePictureWithOrWithoutThePointer) {
     EXPECT_EQ(colour(a, 40, 30), 0x000000);    // the arrow's black outline at its tip
     EXPECT_EQ(colour(a, 41, 31), 0xFFFFFF);    // its white inside
     EXPECT_EQ(colour(a, 600, 400), 0xFFFF55);
+}
+
+TEST(HeadlessHost, AShotAfterAClickShowsWhatTheClickDid) {
+    TempDir dir;
+    const std::string path = (dir.path / "after.png").string();
+    Devices dev;
+    open_headless(dev, "wait 3\nclick left 10 10\nshot " + path + " nopointer\n");
+    ASSERT_TRUE(enter_graphics_mode(dev.display));
+    mouse_reset(dev.mouse);
+    while (!quit_requested(dev)) {
+        mouse_state(dev.mouse);
+        mouse_releases(dev.mouse, 0);
+        const MouseClicks c = mouse_presses(dev.mouse, 0);
+        if (c.count) {
+            // The command of the click: the script waits for it before the shot.
+            set_colour(dev.display, 14);
+            draw_rectangle(dev.display, true, c.x, c.y, c.x + 5, c.y + 5);
+        }
+        key_waiting(dev);
+    }
+    testing::RgbImage img;
+    ASSERT_TRUE(testing::read_png(path, img));
+    EXPECT_EQ(img.rgb[img.index_of(12, 12)], 0xFF);
+    EXPECT_EQ(img.rgb[img.index_of(12, 12) + 2], 0x55);
 }
 
 TEST(HeadlessHost, EnvironmentChoices) {
