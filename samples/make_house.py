@@ -229,7 +229,7 @@ def entities():
     text("TEXT", 151.5, 32, 3, "N")
     # Room names, a title and two notes with a degree and a diameter sign.
     text("TEXT", 98, 88, 3, "LIVING")
-    text("TEXT", 30, 55, 2.5, "BATH")
+    text("TEXT", 46, 52, 2.5, "BATH")
     text("TEXT", 55, 82, 3, "BEDROOM")
     text("TEXT", 20, 4, 4, "HOUSE PLAN 1:100")
     text("TEXT", 84, 50, 2, "ROOF 35%%d", 0)
