@@ -351,7 +351,15 @@ bool key_waiting(Devices& dev) {
 
 int read_key(Devices& dev) {
     while (dev.keys.codes.empty()) {
-        if (dev.quit) return 'q';
+        if (dev.quit) {
+            // The quit key, as often as it is asked for within the grace; a loop that reads
+            // keys and never takes it as the quit is ended like a loop that waits for a click.
+            if (++dev.polls_after_quit > QUIT_GRACE_POLLS) {
+                dev.polls_after_quit = 0;
+                throw ProgramExit{0};
+            }
+            return 'q';
+        }
         poll_host(dev);
         if (dev.keys.codes.empty() && !dev.quit && dev.host) dev.host->idle(dev);
         if (!dev.host && dev.keys.codes.empty()) return 'q';  // nothing could ever deliver a key

@@ -206,6 +206,12 @@ TEST(HeadlessHost, AfterAQuitEveryWaitEnds) {
             for (;;) mouse_presses(dev.mouse, 0);
         },
         ProgramExit);
+    // So is one that reads keys and never takes q for the quit.
+    EXPECT_THROW(
+        {
+            for (;;) read_key(dev);
+        },
+        ProgramExit);
 }
 
 TEST(HeadlessHost, ShotsSaveThePictureWithOrWithoutThePointer) {
