@@ -181,9 +181,11 @@ void draw_block_file(RenderContext& ctx, std::FILE* file, InsertRecord insert, i
     RecordReader reader(file);
     for (int kind = reader.read_kind(); kind != -1 && kind != int(RecordKind::EndBlock);
          kind = reader.read_kind()) {
-        if (!is_entity(kind)) continue;  // 10 included: it ends only "out.rdx"
+        // Stray bytes count against the budget too, so even a block "file" without an end
+        // (a device, say) cannot hold the pass.
         if (ctx.block_records_left <= 0) break;
         --ctx.block_records_left;
+        if (!is_entity(kind)) continue;  // 10 included: it ends only "out.rdx"
         if (interactive) mouse_hide(ctx.mouse);
         const ReadResult result = draw_record(ctx, reader, kind, &insert, batch);
         if (interactive) mouse_show(ctx.mouse);

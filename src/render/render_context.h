@@ -24,8 +24,9 @@ struct TextState;
 // already open further up; this limit bounds the chain (and so the open block files) besides.
 constexpr int MAX_INSERT_DEPTH = 32;
 // Blocks of blocks multiply: a few small blocks each inserting the next ten times make a
-// picture of billions of records. Past this many block records in one pass, further
-// inserts are passed over, so a hostile file cannot hang the pass.
+// picture of billions of records. Past this many records (kind bytes, stray ones included)
+// read from block files in one pass, further inserts are passed over, so a hostile file
+// cannot hang the pass.
 constexpr std::int64_t MAX_BLOCK_RECORDS_PER_PASS = 20'000'000;
 
 struct RenderContext {

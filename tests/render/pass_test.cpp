@@ -349,5 +349,17 @@ TEST(DrawInsert, MultiplyingBlocksStopAtThePassBudget) {
     EXPECT_GT(f.recorder.only(Op::Pixel).size(), 100u);
 }
 
+
+TEST(DrawInsert, ABlockFileWithoutEndStopsAtTheBudget) {
+    ScratchDirectory dir;
+    std::filesystem::create_symlink("/dev/zero", "ZERO.blx");
+    RenderFixture f;
+    RecordBytes r;
+    r.insert("ZERO", 0, 0).point(1, 1).end_of_file();
+    run_pass(f, r);
+    EXPECT_EQ(f.recorder.only(Op::Pixel).size(), 1u) << "the pass went on after it";
+    EXPECT_EQ(f.ctx.block_records_left, 0);
+}
+
 }  // namespace
 }  // namespace zelk::test
