@@ -139,6 +139,24 @@ int main(int argc, char** argv) {
     }
 
     {
+        // The renderer's usual fill: the inside of a small outline.
+        Display d;
+        draw_rectangle(d, false, 100, 100, 119, 119);
+        int colour = 1;
+        const double t = time_per_call([&] {
+            set_colour(d, colour);
+            colour = colour % 14 + 1;
+            flood_fill(d, 110, 110, 15);
+        });
+        std::vector<Pixel> inside;
+        for (int y = 101; y <= 118; ++y)
+            for (int x = 101; x <= 118; ++x) inside.push_back({x, y});
+        Display f;
+        const double tf = time_per_call([&] { set_pixels(f, inside, 6); });
+        report("flood fill of an 18x18 box", t, tf, "fills", 1.0, 0);
+    }
+
+    {
         // An unaligned 301 x 201 rectangle.
         const int x1 = 13, y1 = 17, x2 = 313, y2 = 217;
         Display d;

@@ -482,25 +482,34 @@ void flood_fill(Display& d, int x, int y, int boundary) {
     boundary &= 15;
     // One bit per pixel that may still be painted: inside the viewport, not of the boundary
     // colour, not painted yet. Painting clears the bit, so the fill ends whatever colours the
-    // region already holds, and memory is this map plus a stack of run starts.
-    std::vector<std::uint64_t> open(static_cast<std::size_t>(SCREEN_HEIGHT) * kWords, 0);
+    // region already holds, and memory is this map plus a stack of run starts. A row's bits
+    // are worked out from the planes when the fill first reaches it (always before it paints
+    // there), so a small fill costs only the rows it touches.
+    std::uint64_t open[SCREEN_HEIGHT][kWords];
+    bool ready[SCREEN_HEIGHT] = {};
     std::uint64_t vp_mask[kWords];
     for (int wi = 0; wi < kWords; ++wi) {
         const int lo = std::max(d.vp_x1, wi * 64), hi = std::min(d.vp_x2, wi * 64 + 63);
         vp_mask[wi] = lo > hi ? 0 : (~0ULL >> (lo - wi * 64)) & (~0ULL << (63 - (hi - wi * 64)));
     }
-    for (int row = d.vp_y1; row <= d.vp_y2; ++row) {
-        for (int wi = 0; wi < kWords; ++wi) {
-            if (!vp_mask[wi]) continue;
-            std::uint64_t same = ~0ULL;
-            for (int p = 0; p < 4; ++p) {
-                const std::uint64_t v = load_be64(d.planes[p].data() + row * PLANE_STRIDE + wi * 8);
-                same &= ((boundary >> p) & 1) ? v : ~v;
+    auto row_of = [&](int row) -> std::uint64_t* {
+        if (!ready[row]) {
+            ready[row] = true;
+            for (int wi = 0; wi < kWords; ++wi) {
+                if (!vp_mask[wi]) {
+                    open[row][wi] = 0;
+                    continue;
+                }
+                std::uint64_t same = ~0ULL;
+                for (int p = 0; p < 4; ++p) {
+                    const std::uint64_t v = load_be64(d.planes[p].data() + row * PLANE_STRIDE + wi * 8);
+                    same &= ((boundary >> p) & 1) ? v : ~v;
+                }
+                open[row][wi] = ~same & vp_mask[wi];
             }
-            open[static_cast<std::size_t>(row) * kWords + wi] = ~same & vp_mask[wi];
         }
-    }
-    auto row_of = [&](int r) { return open.data() + static_cast<std::size_t>(r) * kWords; };
+        return open[row];
+    };
     if (!bit_set(row_of(static_cast<int>(sy)), static_cast<int>(sx))) return;
 
     const ColourMasks cm(d.colour);
