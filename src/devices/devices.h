@@ -103,7 +103,8 @@ constexpr int QUIT_GRACE_POLLS = 2000;
 // entering graphics mode fails), ZELK_VIDEO=window, or unset (a window when DISPLAY or
 // WAYLAND_DISPLAY is set and SDL starts, headless otherwise). ZELK_INPUT names an input script,
 // ZELK_MOUSE=none makes the mouse reset report no buttons, ZELK_SCALE the window's zoom.
-// Returns false, after printing why on the console, when the input script cannot be read.
+// Returns false, after printing why on standard error, when the input script cannot be read
+// or is not understood, or ZELK_VIDEO has another value; the caller then ends the program.
 bool open_devices(Devices&);
 // The same with the choices given, for tests.
 struct DeviceOptions {
