@@ -84,22 +84,27 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
     }
 
     // The closing vertex repeats the first one, so the last segment runs back to the start.
-    // With all 100 slots in use it takes the last slot's place: the record has no 101st.
+    // With all 100 slots in use it becomes a 101st vertex record after the body (the slots
+    // have no room for it); the renderer keeps it beside its slots, so no vertex is lost.
+    VertexRecord closing;
     if (closed) {
-        const int last = rec.vertex_count < POLYLINE_SLOTS ? rec.vertex_count : POLYLINE_SLOTS - 1;
-        VertexRecord& c = rec.vertices[last];
-        c.width = rec.vertices[0].width;
-        c.x = rec.vertices[0].x;
-        c.y = rec.vertices[0].y;
-        c.z = rec.vertices[0].z;
-        rec.vertex_count = static_cast<std::int16_t>(last + 1);
+        closing.width = rec.vertices[0].width;
+        closing.x = rec.vertices[0].x;
+        closing.y = rec.vertices[0].y;
+        closing.z = rec.vertices[0].z;
+        if (rec.vertex_count < POLYLINE_SLOTS) {
+            VertexRecord& slot = rec.vertices[rec.vertex_count];
+            closing.flags = slot.flags;  // the slot keeps its flags
+            slot = closing;
+        }
+        ++rec.vertex_count;
     }
 
     // Only the bytes that encode fills are written out.
-    std::array<std::uint8_t, kPolylineRecordSize + POLYLINE_SLOTS * kVertexRecordSize> body;
+    std::array<std::uint8_t, kPolylineRecordSize + (POLYLINE_SLOTS + 1) * kVertexRecordSize> body;
     encode(rec, body.data());
     for (int i = 0; i < rec.vertex_count; ++i)
-        encode(rec.vertices[i], body.data() + kPolylineRecordSize + i * kVertexRecordSize);
+        encode(i < POLYLINE_SLOTS ? rec.vertices[i] : closing, body.data() + kPolylineRecordSize + i * kVertexRecordSize);
     out.write_kind(RecordKind::Polyline);
     out.write(body.data(), kPolylineRecordSize + rec.vertex_count * kVertexRecordSize);
 }

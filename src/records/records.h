@@ -74,9 +74,11 @@ struct TextRecord {
 };
 
 constexpr int POLYLINE_SLOTS = 100;
+constexpr int POLYLINE_MAX_VERTICES = POLYLINE_SLOTS + 1;
 
 // The body holds all 100 slots as they stand; the vertex_count vertices that matter follow
-// the body as separate vertex records.
+// the body as separate vertex records. vertex_count is at most 101: a closed polyline that
+// fills all 100 slots brings its closing copy as a 101st vertex record, which has no slot.
 struct PolylineRecord {
     VertexRecord vertices[POLYLINE_SLOTS]{};
     char layer[32]{};

@@ -69,14 +69,14 @@ std::map<std::string, std::string> differences(const fs::path& dxf, const Json& 
         const auto it = ours.find(kind);
         compare("entities." + kind, it == ours.end() ? 0 : it->second, j["entities"]["counts"][kind].as_int());
     }
-    // Vertex counts of the ENTITIES polylines, in order: ours hold the closing copy and at most 100.
+    // Vertex counts of the ENTITIES polylines, in order: ours keep at most 100, plus the closing copy.
     std::vector<long> our_vertices, their_vertices;
     for (const Record& r : records)
         if (r.kind == 2) our_vertices.push_back(static_cast<long>(r.vertices.size()));
     for (const Json& p : j["entities"]["polylines"].array) {
         if (p["space"].string == "paper") continue;
-        const long n = p["vertices"].as_int() + (p["closed"].boolean ? 1 : 0);
-        their_vertices.push_back(std::min(n, 100L));
+        const long n = std::min(p["vertices"].as_int(), POLYLINE_SLOTS) + (p["closed"].boolean ? 1 : 0);
+        their_vertices.push_back(n);
     }
     if (our_vertices.size() == their_vertices.size() && our_vertices != their_vertices) {
         std::size_t differing = 0;

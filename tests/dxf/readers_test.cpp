@@ -161,8 +161,8 @@ TEST(PolylineReader, Rules) {
         {"curve fit keeps flags 1", polyline({"70", "2"}, vertex({"10", "1", "70", "1"}) + vertex({"10", "2", "70", "16"})),
          1, {}, {1}},
         {"150 vertices keep 100", polyline({}, many_vertices(150)), 100, {}, {}},
-        {"closed with 100 vertices: closing copy in the last slot", polyline({"70", "1"}, many_vertices(120)), 100,
-         {}, {}},
+        {"closed with 100 vertices: the closing copy is a 101st vertex record",
+         polyline({"70", "1"}, many_vertices(120)), 101, {}, {0, 1, 2}},
         {"width rule",
          polyline({"40", "2.0"}, vertex({"10", "1"}) + vertex({"10", "2", "40", "5.0", "41", "9"}) + vertex({"10", "3"})),
          3, {2, 5, 0}, {1, 2, 3}},
@@ -185,8 +185,12 @@ TEST(PolylineReader, Rules) {
         ASSERT_EQ(recs[0].vertices.size(), static_cast<std::size_t>(c.vertex_count));
         for (std::size_t i = 0; i < c.widths.size(); ++i) EXPECT_EQ(recs[0].vertices[i].width, c.widths[i]) << i;
         for (std::size_t i = 0; i < c.xs.size(); ++i) EXPECT_EQ(recs[0].vertices[i].x, c.xs[i]) << i;
-        for (int i = 0; i < c.vertex_count; ++i) {
+        for (int i = 0; i < std::min(c.vertex_count, POLYLINE_SLOTS); ++i) {
             EXPECT_EQ(recs[0].vertices[i].x, p.vertices[i].x) << "the vertex records repeat the slots";
+        }
+        if (c.vertex_count == 101) {
+            EXPECT_EQ(recs[0].vertices[100].x, 0.0f);
+            EXPECT_EQ(recs[0].vertices[99].x, 99.0f) << "no vertex gives way to the closing copy";
         }
     }
 }
