@@ -38,6 +38,9 @@ void RecordWriter::flush() {
 
 RecordReader::RecordReader(std::FILE* file) : file_(file), buffer_(kBufferSize) {}
 
+RecordReader::RecordReader(std::FILE* file, std::size_t buffer_size)
+    : file_(file), buffer_(buffer_size > 0 ? buffer_size : 1) {}
+
 bool RecordReader::refill() {
     if (file_ == nullptr) return false;
     pos_ = 0;

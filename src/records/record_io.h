@@ -37,6 +37,9 @@ public:
     // Reads ahead from the FILE's current position; after rewinding the FILE, call reset()
     // (or make a new reader), since buffered bytes belong to the old position.
     explicit RecordReader(std::FILE* file);
+    // With a read-ahead buffer of `buffer_size` bytes (at least 1): the renderer opens a block
+    // file for every INSERT it draws, and those files are small.
+    RecordReader(std::FILE* file, std::size_t buffer_size);
     RecordReader(const RecordReader&) = delete;
     RecordReader& operator=(const RecordReader&) = delete;
 

@@ -139,6 +139,11 @@ ReadResult draw_record(RenderContext& ctx, RecordReader& reader, int kind,
 
 bool is_entity(int kind) { return kind >= 1 && kind <= 9; }
 
+// A block file is opened for every INSERT drawn and is mostly small: a small read-ahead
+// buffer is quick to set up, and allocating and freeing it does not make the heap grow and
+// shrink at every insert as a large one does.
+constexpr std::size_t BLOCK_READ_BUFFER = 8 * 1024;
+
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -178,7 +183,7 @@ void draw_block_file(RenderContext& ctx, std::FILE* file, InsertRecord insert, i
     else
         mouse_hide(ctx.mouse);
 
-    RecordReader reader(file);
+    RecordReader reader(file, BLOCK_READ_BUFFER);
     for (int kind = reader.read_kind(); kind != -1 && kind != int(RecordKind::EndBlock);
          kind = reader.read_kind()) {
         // Stray bytes count against the budget too, so even a block "file" without an end
