@@ -81,6 +81,17 @@ float to_single(double value) {
 float parse_float(std::string_view text) { return to_single(parse_double(text)); }
 
 int parse_int(std::string_view text) {
+    // Group codes are one to three plain digits: the common case without the general loop.
+    if (text.size() <= 3 && !text.empty()) {
+        int v = 0;
+        std::size_t k = 0;
+        for (; k < text.size(); ++k) {
+            const unsigned d = static_cast<unsigned char>(text[k]) - static_cast<unsigned>('0');
+            if (d >= 10) break;
+            v = v * 10 + static_cast<int>(d);
+        }
+        if (k == text.size()) return v;
+    }
     std::size_t i = 0;
     while (i < text.size() && is_space(text[i])) ++i;
     bool negative = false;
