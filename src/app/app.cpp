@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 
 #include "dxf/numbers.h"
@@ -61,11 +62,15 @@ void split_file_name(const std::string& path, std::string& base_name, std::strin
 
 namespace {
 
-// One line from the prompt's input, without its line end; a very long line is kept whole,
-// the file system then decides whether such a file exists.
+// One line from the prompt's input, without its line end. No path is longer than 4096
+// characters, so a longer line keeps its first 4096 and the rest is passed over: endless
+// input cannot fill the memory.
+constexpr std::size_t kMaxTypedName = 4096;
+
 std::string read_line(std::FILE* in) {
     std::string line;
-    for (int c = std::fgetc(in); c != EOF && c != '\n'; c = std::fgetc(in)) line.push_back(static_cast<char>(c));
+    for (int c = std::fgetc(in); c != EOF && c != '\n'; c = std::fgetc(in))
+        if (line.size() < kMaxTypedName) line.push_back(static_cast<char>(c));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
@@ -95,7 +100,9 @@ void convert_step(Run& run) {
     if (!quiet) std::fprintf(run.console, "\n%s\n", BANNER);
 
     // Binary reading: the token reader applies the text-stream rules (CR LF, 0x1A) itself.
-    run.dxf = std::fopen(run.dxf_name.c_str(), "rb");
+    // A directory opens on this system but reads nothing: it is no drawing either.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(run.dxf_name, ec)) run.dxf = std::fopen(run.dxf_name.c_str(), "rb");
     if (run.dxf == nullptr) {
         std::fprintf(run.console, "\nCan't open \"%s\" for reading!", run.dxf_name.c_str());
         exit_program(run, EXIT_CANNOT_READ);
@@ -113,11 +120,17 @@ void convert_step(Run& run) {
     DxfReader reader(input, run.tables, run.info, run.flags);
     reader.console = run.console;
     reader.block_directory = run.directory;
-    {
+    auto report_read_error = [&] {
+        if (input.read_error()) std::fprintf(run.console, "\nError reading \"%s\"!", run.dxf_name.c_str());
+    };
+    try {
         RecordWriter out(run.records);
         run.conversion = convert_dxf(reader, out);
+    } catch (const ProgramExit&) {
+        report_read_error();  // the reason the drawing looked empty or cut off
+        throw;
     }
-    if (input.read_error()) std::fprintf(run.console, "\nError reading \"%s\"!", run.dxf_name.c_str());
+    report_read_error();
     std::fflush(run.console);
 
     std::fclose(run.dxf);

@@ -137,6 +137,17 @@ TEST(CommandLine, PromptReadsOneLine) {
     read_command_line(run, {});
     EXPECT_EQ(out.text(), "Enter DXF file: ");
     EXPECT_EQ(run.dxf_name, "  my plan.dxf");
+
+    // An endless line keeps 4096 characters; the rest is passed over.
+    Captured long_in;
+    const std::string huge(100000, 'h');
+    std::fputs((huge + "\n").c_str(), long_in.file);
+    std::rewind(long_in.file);
+    zelk::Run typed;
+    typed.console = out.file;
+    typed.input = long_in.file;
+    read_command_line(typed, {});
+    EXPECT_EQ(typed.dxf_name, std::string(4096, 'h') + ".dxf");
     zelk::Run with_args;
     with_args.console = out.file;
     read_command_line(with_args, {"-X:42", "-q", "-f", "-e"});
@@ -252,6 +263,8 @@ TEST(Program, ExitCodesAndMessages) {
         {"prompt, no input at all", {}, "", 1,
          "Enter DXF file: " + kBanner + "\nCan't open \".dxf\" for reading!\nPress a key.......\n"},
         {"banner and dots", {"plan"}, "", 5, kBanner + "\nExtracting information.............." + kNoDisplay},
+        {"a directory is no drawing", {"-q", "folder.dxf"}, "", 1,
+         "\nCan't open \"folder.dxf\" for reading!\nPress a key.......\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,6 +276,7 @@ TEST(Program, ExitCodesAndMessages) {
         d.write("bad.dxf", lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "WRITING", "70", "0", "10", "0",
                                   "20", "0", "0", "POINT", "8", "0", "0", "LINE", "8", "0", "3", "X", "0", "ENDBLK"}));
         d.write("cut.dxf", cut);
+        fs::create_directory(d.path / "folder.dxf");
         const Outcome o = run_zelk(d, c.args, c.input);
         EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(o.output, c.output);
