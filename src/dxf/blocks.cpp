@@ -53,9 +53,9 @@ void read_block(DxfReader& r) {
             case 2: set_field(e.name, r.token()); break;
             case 8: set_field(e.layer, r.token()); break;
             case 70: e.block_flags = parse_int16(r.token()); break;
-            case 10: e.base_x = parse_float(r.token()); break;
+            case 10: e.base_x = r.tokens.float_value(); break;
             case 20:
-                e.base_y = parse_float(r.token());
+                e.base_y = r.tokens.float_value();
                 if (e.block_flags & 1) {
                     skip_block_content(r);  // anonymous: a table entry but no file
                 } else {

@@ -51,7 +51,7 @@ template <typename Record>
 Record read_corners(DxfReader& r) {
     Record rec;
     read_layer_first(r, rec.layer, [&](int code) {
-        if (code >= 10 && code <= 33) store_corner(rec.corners, code, parse_float(r.token()));
+        if (code >= 10 && code <= 33) store_corner(rec.corners, code, r.tokens.float_value());
     });
     return rec;
 }
@@ -62,7 +62,7 @@ void read_line(DxfReader& r, RecordWriter& out) {
     LineRecord rec;
     if (r.next()) {
         read_groups(r, [&](int code) {
-            const float v = parse_float(r.token());
+            const float v = r.tokens.float_value();
             switch (code) {
                 case 10: rec.x1 = v; break;
                 case 20: rec.y1 = v; break;
@@ -87,7 +87,7 @@ void read_line(DxfReader& r, RecordWriter& out) {
 void read_circle(DxfReader& r, RecordWriter& out) {
     CircleRecord rec;
     read_layer_first(r, rec.layer, [&](int code) {
-        const float v = parse_float(r.token());
+        const float v = r.tokens.float_value();
         switch (code) {
             case 10: rec.x = v; break;
             case 20: rec.y = v; break;
@@ -102,7 +102,7 @@ void read_circle(DxfReader& r, RecordWriter& out) {
 void read_arc(DxfReader& r, RecordWriter& out) {
     ArcRecord rec;
     read_layer_first(r, rec.layer, [&](int code) {
-        const float v = parse_float(r.token());
+        const float v = r.tokens.float_value();
         switch (code) {
             case 10: rec.x = v; break;
             case 20: rec.y = v; break;
@@ -119,7 +119,7 @@ void read_arc(DxfReader& r, RecordWriter& out) {
 void read_point(DxfReader& r, RecordWriter& out) {
     PointRecord rec;
     read_layer_first(r, rec.layer, [&](int code) {
-        const float v = parse_float(r.token());
+        const float v = r.tokens.float_value();
         switch (code) {
             case 10: rec.x = v; break;
             case 20: rec.y = v; break;
@@ -144,7 +144,7 @@ void read_insert(DxfReader& r, RecordWriter& out) {
     rec.rotation = 0.0f;
     if (r.next()) {
         read_groups(r, [&](int code) {
-            const float v = parse_float(r.token());
+            const float v = r.tokens.float_value();
             switch (code) {
                 case 2: set_field(rec.block_name, r.token()); break;
                 case 10: rec.x = v; break;

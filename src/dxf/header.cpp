@@ -17,7 +17,7 @@ void read_mode_variable(DxfReader& r, std::uint8_t bit) {
 // The value of a date variable: group code, then the value, as a double.
 bool read_date_value(DxfReader& r, double& value) {
     if (!r.next() || !r.next()) return false;
-    value = parse_double(r.token());
+    value = r.tokens.double_value();
     return true;
 }
 
@@ -39,7 +39,7 @@ void read_point_variable(DxfReader& r, float& x, float& y) {
         if (r.is("10") || r.is("20")) {
             const bool is_x = r.is("10");
             if (!r.next()) return;
-            (is_x ? x : y) = parse_float(r.token());
+            (is_x ? x : y) = r.tokens.float_value();
         }
         if (!r.next()) return;
     }

@@ -1,6 +1,8 @@
 #include "dxf/numbers.h"
 
+#include <bit>
 #include <cfloat>
+#include <cstring>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -69,6 +71,74 @@ double parse_double(std::string_view text) {
         value = 0.0;
     }
     return negative ? -value : value;
+}
+
+namespace {
+
+std::uint64_t load8(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;  // the byte at p is the lowest: this path is taken on little-endian hosts only
+}
+
+// The first `count` (0..8) bytes of w, each 0..9, as one number, the first byte the most
+// significant digit.
+std::uint64_t eight_digits(std::uint64_t w, int count) {
+    if (count == 0) return 0;
+    w <<= 8 * (8 - count);  // right-align: the missing leading digits become zeros
+    w = (w * 10) + (w >> 8);
+    w = (((w & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+         (((w >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+        32;
+    return w;
+}
+
+// True when the first `count` bytes of w (already XOR 0x30) are all digits 0..9.
+bool all_digits(std::uint64_t w, int count) {
+    if (count == 0) return true;
+    const std::uint64_t mask = count == 8 ? ~0ULL : (1ULL << (8 * count)) - 1;
+    return (((w + 0x7676767676767676ULL) | w) & 0x8080808080808080ULL & mask) == 0;
+}
+
+}  // namespace
+
+double parse_double_padded(const char* text, std::size_t size) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const char* p = text;
+        std::size_t n = size;
+        const bool negative = n > 0 && *p == '-';
+        if (n > 0 && (*p == '-' || *p == '+')) ++p, --n;
+        if (n >= 1 && n <= 17) {
+            const std::uint64_t first = load8(p) ^ 0x3030303030303030ULL;
+            const std::uint64_t second = load8(p + 8) ^ 0x3030303030303030ULL;
+            // Where is the point? (XOR 0x30 turned '.' into 0x1E.) The lowest byte the
+            // zero-byte test flags is always a true one.
+            auto point_in = [](std::uint64_t word) {
+                const std::uint64_t x = word ^ 0x1E1E1E1E1E1E1E1EULL;
+                const std::uint64_t z = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+                return z == 0 ? 8 : std::countr_zero(z) / 8;
+            };
+            int point = point_in(first);
+            if (point == 8) point += point_in(second);
+            if (point >= static_cast<int>(n)) point = -1;
+            const int whole = point < 0 ? static_cast<int>(n) : point;
+            const int fraction = point < 0 ? 0 : static_cast<int>(n) - point - 1;
+            if (whole <= 8 && fraction <= 8 && whole + fraction >= 1 && whole + fraction <= 15) {
+                const std::uint64_t w = whole == 0 ? 0 : first;
+                const std::uint64_t f = fraction == 0 ? 0 : load8(p + point + 1) ^ 0x3030303030303030ULL;
+                if (all_digits(w, whole) && all_digits(f, fraction)) {
+                    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+                    static constexpr std::uint64_t kScale[] = {1,      10,      100,      1000,     10000,
+                                                               100000, 1000000, 10000000, 100000000};
+                    const std::uint64_t mantissa = eight_digits(w, whole) * kScale[fraction] + eight_digits(f, fraction);
+                    // Exact digits below 2^53 and an exact power of ten: one correctly rounded division.
+                    const double value = static_cast<double>(mantissa) / kPow10[fraction];
+                    return negative ? -value : value;
+                }
+            }
+        }
+    }
+    return parse_double(std::string_view(text, size));
 }
 
 float to_single(double value) {

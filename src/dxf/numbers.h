@@ -1,5 +1,6 @@
 // Number conversions of DXF values, independent of the locale: the file always uses '.'.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -9,6 +10,11 @@ namespace zelk {
 // optional decimal point, an optional exponent; stops at the first character that cannot
 // continue the number; text without a number gives 0. Out of range gives +-HUGE_VAL.
 double parse_double(std::string_view text);
+// parse_double for text that lies in memory with at least PARSE_PADDING readable bytes after
+// its start (the token reader guarantees that for its tokens): short plain decimals are then
+// converted eight digits at a time. Same results as parse_double.
+constexpr std::size_t PARSE_PADDING = 32;
+double parse_double_padded(const char* text, std::size_t size);
 // parse_double rounded to single precision; values beyond the float range become +-FLT_MAX.
 float parse_float(std::string_view text);
 float to_single(double value);

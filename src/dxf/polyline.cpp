@@ -38,7 +38,7 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
                 if (rec.flags & 1) closed = true;
                 vertex_mask = vertex_mask_for(rec.flags, vertex_mask);
             } else {
-                width = parse_float(r.token());
+                width = r.tokens.float_value();
             }
             if (!r.next()) break;
         }
@@ -58,11 +58,11 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
             const int code = parse_int(r.token());
             if (!r.next()) break;
             switch (code) {
-                case 10: slot.x = parse_float(r.token()); break;
-                case 20: slot.y = parse_float(r.token()); break;
-                case 30: slot.z = parse_float(r.token()); break;
+                case 10: slot.x = r.tokens.float_value(); break;
+                case 20: slot.y = r.tokens.float_value(); break;
+                case 30: slot.z = r.tokens.float_value(); break;
                 case 40:
-                    width = parse_float(r.token());
+                    width = r.tokens.float_value();
                     width_seen = true;
                     break;
                 case 8:

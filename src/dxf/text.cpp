@@ -72,11 +72,11 @@ void read_text(DxfReader& r, RecordWriter& out) {
             switch (code) {
                 case 7: set_field(rec.style, r.token()); break;
                 case 8: set_field(rec.layer, r.token()); break;
-                case 10: rec.x = parse_float(r.token()); break;
-                case 20: rec.y = parse_float(r.token()); break;
-                case 30: rec.z = parse_float(r.token()); break;
-                case 40: rec.height = parse_float(r.token()); break;
-                case 50: rec.rotation = parse_float(r.token()); break;
+                case 10: rec.x = r.tokens.float_value(); break;
+                case 20: rec.y = r.tokens.float_value(); break;
+                case 30: rec.z = r.tokens.float_value(); break;
+                case 40: rec.height = r.tokens.float_value(); break;
+                case 50: rec.rotation = r.tokens.float_value(); break;
                 case 72: rec.justification = parse_int16(r.token()); break;
                 default: break;
             }

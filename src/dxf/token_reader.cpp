@@ -12,12 +12,13 @@ constexpr std::size_t kInputBuffer = 64 * 1024;
 
 // Every buffer ends with a sentinel byte 0x1A after its data, so the scanning loops need no
 // bounds test: meeting 0x1A, they look whether it is the sentinel or a real end of input.
-DxfInput::DxfInput(std::FILE* file) : file_(file), storage_(kInputBuffer + 1) {
+// PARSE_PADDING more bytes after the sentinel let the number conversion read ahead.
+DxfInput::DxfInput(std::FILE* file) : file_(file), storage_(kInputBuffer + 1 + PARSE_PADDING) {
     data_ = storage_.data();
     storage_[0] = 0x1A;
 }
 
-DxfInput::DxfInput(std::string_view text) : storage_(text.size() + 1) {
+DxfInput::DxfInput(std::string_view text) : storage_(text.size() + 1 + PARSE_PADDING) {
     std::memcpy(storage_.data(), text.data(), text.size());
     data_ = storage_.data();
     end_ = text.size();
@@ -27,7 +28,7 @@ DxfInput::DxfInput(std::string_view text) : storage_(text.size() + 1) {
 bool DxfInput::refill() {
     if (file_ == nullptr || finished_) return false;
     pos_ = 0;
-    end_ = std::fread(storage_.data(), 1, storage_.size() - 1, file_);
+    end_ = std::fread(storage_.data(), 1, kInputBuffer, file_);
     storage_[end_] = 0x1A;
     if (end_ == 0) {
         if (std::ferror(file_)) read_error_ = true;

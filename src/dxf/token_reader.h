@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dxf/numbers.h"
 #include "records/records.h"
 
 namespace zelk {
@@ -75,6 +76,10 @@ public:
     void read_raw_value();
 
     std::string_view token() const { return {view_, length_}; }
+    // The token as a number (numbers.h): the token always has PARSE_PADDING readable bytes
+    // after its start, which lets the conversion take its fast path.
+    double double_value() const { return parse_double_padded(view_, length_); }
+    float float_value() const { return to_single(double_value()); }
     bool is(std::string_view word) const { return token() == word; }
     // True once a read found the input exhausted.
     bool at_end() const { return at_end_; }
@@ -85,7 +90,7 @@ public:
 
 private:
     DxfInput& input_;
-    char token_[TOKEN_SIZE + 1]{};
+    char token_[TOKEN_SIZE + 1 + PARSE_PADDING]{};
     const char* view_ = token_;  // the current token: in the input's buffer or in token_
     std::size_t length_ = 0;
     bool at_end_ = false;

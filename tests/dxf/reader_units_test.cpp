@@ -188,6 +188,28 @@ TEST(Numbers, DecimalFloatingPoint) {
     EXPECT_EQ(parse_float("-1e400"), -FLT_MAX);
 }
 
+// parse_double_padded on text followed by digits: the padding must never be read as part of
+// the number.
+double padded(std::string_view text) {
+    std::string buffer(text);
+    buffer.append(PARSE_PADDING, '7');
+    return parse_double_padded(buffer.data(), text.size());
+}
+
+TEST(Numbers, PaddedConversionAgrees) {
+    const std::string_view cases[] = {"0",         "12.5",      "-3.25",    "+4",        "  7.5",    ".5",
+                                      "5.",        "1e3",       "3.5abc",   "abc",       "",         "-",
+                                      ".",         "1,5",       "12345678", "123456789", "1.2.3",    "-.5",
+                                      "+-5",       "12345678.1234567",      "1234567.12345678",      "0.000693287",
+                                      "99999999.9999999",       "4200.000000",           "-0",       "00000001.50",
+                                      "1234567890123456.5",     "\xB5" "1",  "1\x80"};
+    for (std::string_view c : cases) {
+        const double a = padded(c), b = parse_double(c);
+        EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << c << ": " << a << " vs " << b;
+        EXPECT_EQ(std::signbit(a), std::signbit(b)) << c;
+    }
+}
+
 TEST(Numbers, FastPathAgreesWithTheGeneralConversion) {
     // Plain decimals take a shortcut; it must give the same double as a full conversion.
     std::uint64_t state = 42;
@@ -204,6 +226,7 @@ TEST(Numbers, FastPathAgreesWithTheGeneralConversion) {
         std::from_chars(first, text.data() + text.size(), expected);
         if (text[0] == '-') expected = -expected;
         ASSERT_EQ(parse_double(text), expected) << text;
+        ASSERT_EQ(padded(text), expected) << text;
     }
 }
 
