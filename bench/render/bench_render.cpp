@@ -64,6 +64,14 @@ struct NullCanvas final : zelk::WorldCanvas {
     void text(const zelk::TextRecord&, int, bool, const zelk::ScreenRect&, const zelk::ViewWindow&) override {}
 };
 
+// A hash of the four planes, so a change to the rasteriser that alters the picture shows.
+std::uint64_t picture_hash(const zelk::Display& d) {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (const auto& plane : d.planes)
+        for (const std::uint8_t b : plane) h = (h ^ b) * 1099511628211ULL;
+    return h;
+}
+
 template <class F>
 double best_of(int runs, F&& f) {
     double best = 1e300;
@@ -162,9 +170,10 @@ int main(int argc, char** argv) {
         });
         if (at_limits == 0) at_limits = t;
         const double entities = double(records) + double(block_records);
-        std::printf("%s%8.3f s  (%.1f M entities/s, %lld of them from blocks; %.2fx the read)\n",
+        std::printf("%s%8.3f s  (%.1f M entities/s, %lld of them from blocks; %.2fx the read)"
+                    "  picture %016llx\n",
                     v.name, t, entities / t / 1e6, static_cast<long long>(block_records),
-                    t / read_time);
+                    t / read_time, static_cast<unsigned long long>(picture_hash(display)));
     }
     std::printf("goal: redraw at the limits within 3x of the read: %s\n",
                 at_limits <= 3 * read_time ? "met" : "NOT met");

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "devices/mouse.h"
 #include "records/record_io.h"
@@ -16,28 +18,84 @@
 
 namespace zelk {
 
+namespace {
+
+// An insert's transform with its cosine and sine worked out once, not once per point.
+struct InsertTransform {
+    const InsertRecord& insert;
+    double c, s;
+    explicit InsertTransform(const InsertRecord& ins) : insert(ins) {
+        const double theta = ins.rotation / 180.0 * 3.1415927;
+        c = std::cos(theta);
+        s = std::sin(theta);
+    }
+    void apply(float& x, float& y) const {
+        const double sx = double(x) * insert.x_scale, sy = double(y) * insert.y_scale;
+        x = float(sx * c - sy * s + insert.x);
+        y = float(sx * s + sy * c + insert.y);
+    }
+};
+
+}  // namespace
+
 void transform_insert_point(float& x, float& y, const InsertRecord& insert) {
-    const double theta = insert.rotation / 180.0 * 3.1415927;
-    const double c = std::cos(theta), s = std::sin(theta);
-    const double sx = double(x) * insert.x_scale, sy = double(y) * insert.y_scale;
-    x = float(sx * c - sy * s + insert.x);
-    y = float(sx * s + sy * c + insert.y);
+    InsertTransform(insert).apply(x, y);
 }
 
 namespace {
 
 enum class ReadResult { Drawn, FileEnded };
 
-// Reads the body of a record of kind 1 to 9 and hands it to its drawer, carried by `insert`
+// A block file's bytes held in memory, read like a file.
+struct MemoryRecordReader {
+    const std::uint8_t* at;
+    const std::uint8_t* end;
+    int read_kind() { return at == end ? -1 : *at++; }
+    bool read_exact(std::uint8_t* dst, std::size_t n) {
+        if (std::size_t(end - at) < n) {
+            at = end;
+            return false;
+        }
+        std::memcpy(dst, at, n);
+        at += n;
+        return true;
+    }
+};
+
+// The fields of a polyline body that the pass uses. The pass takes the vertices from the
+// vertex records after the body, so the 100 slots in the body are not decoded at all: for
+// most polylines that is nearly all of the record.
+struct PolylineHeader {
+    std::string_view layer;
+    std::int16_t vertex_count;
+    std::int16_t flags;
+};
+
+std::int16_t read_i16(const std::uint8_t* p) { return std::int16_t(p[0] | (p[1] << 8)); }
+
+PolylineHeader decode_polyline_header(const std::uint8_t* body) {
+    PolylineRecord layout;  // only for the sizes of its fields
+    const std::uint8_t* tail = body + POLYLINE_SLOTS * kVertexRecordSize;
+    const std::uint8_t* count = tail + sizeof layout.layer;
+    return {field_string(reinterpret_cast<const char*>(tail), sizeof layout.layer),
+            read_i16(count), read_i16(count + 2 * sizeof(std::int16_t))};
+}
+
+template <class Reader>
+void draw_block_records(RenderContext& ctx, Reader& reader, const InsertRecord& insert, int batch);
+
+// Reads the body of a record of kind 1 to 9 and hands it to its drawer, carried by `tf`
 // when it comes from a block file. FileEnded when the file stops inside the record: what was
 // read of it is not drawn.
-ReadResult draw_record(RenderContext& ctx, RecordReader& reader, int kind,
-                       const InsertRecord* insert, int batch) {
+template <class Reader>
+ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const InsertTransform* tf,
+                       int batch) {
     std::array<std::uint8_t, kPolylineRecordSize> body;
     if (!reader.read_exact(body.data(), record_body_size(kind))) return ReadResult::FileEnded;
-    auto move = [insert](float& x, float& y) {
-        if (insert) transform_insert_point(x, y, *insert);
+    auto move = [tf](float& x, float& y) {
+        if (tf) tf->apply(x, y);
     };
+    const InsertRecord* insert = tf ? &tf->insert : nullptr;
 
     switch (RecordKind(kind)) {
     case RecordKind::Line: {
@@ -48,7 +106,7 @@ ReadResult draw_record(RenderContext& ctx, RecordReader& reader, int kind,
         break;
     }
     case RecordKind::Polyline: {
-        PolylineRecord r = decode_polyline(body.data());
+        const PolylineHeader r = decode_polyline_header(body.data());
         // The vertex records after the body go into the slots in order. A closed polyline with
         // 100 vertices brings a 101st, its closing copy: it is kept beside the slots and drawn.
         // Any beyond are read past and dropped. Only the slots the vertex records fill are
@@ -61,12 +119,12 @@ ReadResult draw_record(RenderContext& ctx, RecordReader& reader, int kind,
             if (i > POLYLINE_SLOTS) continue;
             VertexRecord v = decode_vertex(vb.data());
             if (insert) {
-                transform_insert_point(v.x, v.y, *insert);
+                move(v.x, v.y);
                 v.width *= insert->x_scale;
             }
             vertices[std::size_t(i)] = v;
         }
-        draw_polyline_vertices(ctx, field_string(r.layer), r.flags, vertices.data(),
+        draw_polyline_vertices(ctx, r.layer, r.flags, vertices.data(),
                                std::min(count, POLYLINE_SLOTS + 1));
         break;
     }
@@ -139,14 +197,103 @@ ReadResult draw_record(RenderContext& ctx, RecordReader& reader, int kind,
 
 bool is_entity(int kind) { return kind >= 1 && kind <= 9; }
 
-// A block file is opened for every INSERT drawn and is mostly small: a small read-ahead
-// buffer is quick to set up, and allocating and freeing it does not make the heap grow and
-// shrink at every insert as a large one does.
+// A block file read from disk gets a small read-ahead buffer: quick to set up, and
+// allocating and freeing it does not make the heap grow and shrink at every insert as a
+// large one does.
 constexpr std::size_t BLOCK_READ_BUFFER = 8 * 1024;
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+template <class Reader>
+void draw_block_records(RenderContext& ctx, Reader& reader, const InsertRecord& insert, int batch) {
+    ctx.text.loaded_text_font = 0;
+    const bool interactive = batch != 1;
+    if (interactive)
+        mouse_show(ctx.mouse);
+    else
+        mouse_hide(ctx.mouse);
+
+    const InsertTransform tf(insert);
+    for (int kind = reader.read_kind(); kind != -1 && kind != int(RecordKind::EndBlock);
+         kind = reader.read_kind()) {
+        // Stray bytes count against the budget too, so even a block "file" without an end
+        // (a device, say) cannot hold the pass.
+        if (ctx.block_records_left <= 0) break;
+        --ctx.block_records_left;
+        if (!is_entity(kind)) continue;  // 10 included: it ends only "out.rdx"
+        if (interactive) mouse_hide(ctx.mouse);
+        const ReadResult result = draw_record(ctx, reader, kind, &tf, batch);
+        if (interactive) mouse_show(ctx.mouse);
+        if (result == ReadResult::FileEnded) break;
+    }
+}
+
+// Reads the whole of an open block file when it fits the cache's bounds; false, with the
+// file at an unknown position, when it does not.
+bool read_whole_file(std::FILE* file, std::size_t limit, std::vector<std::uint8_t>& bytes) {
+    bytes.resize(limit + 1);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const std::size_t n = std::fread(bytes.data() + got, 1, bytes.size() - got, file);
+        if (n == 0) break;
+        got += n;
+    }
+    if (got > limit || std::ferror(file)) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        return false;
+    }
+    bytes.resize(got);
+    bytes.shrink_to_fit();
+    return true;
+}
+
+FileHandle open_block_file(const std::string& path) {
+    FileHandle file(std::fopen(path.c_str(), "rb"));
+    // The record reader buffers; a second buffer inside stdio would only copy.
+    if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    return file;
+}
+
+// Draws the block from the pass's cache, reading its file into the cache first when there is
+// room. False when the block is to be read from disk instead.
+bool draw_cached_block(RenderContext& ctx, const std::string& name, const std::string& path,
+                       const InsertRecord& insert, int batch) {
+    BlockFileCache& cache = ctx.block_cache;
+    auto it = cache.entries.find(name);
+    if (it == cache.entries.end()) {
+        if (cache.entries.size() >= BLOCK_CACHE_NAME_LIMIT) return false;
+        BlockFileCache::Entry entry;
+        FileHandle file = open_block_file(path);
+        if (file) {
+            const std::size_t room = BLOCK_CACHE_TOTAL_LIMIT - cache.total_bytes;
+            if (read_whole_file(file.get(), std::min(room, BLOCK_CACHE_FILE_LIMIT), entry.bytes)) {
+                entry.state = BlockFileCache::State::Held;
+                cache.total_bytes += entry.bytes.size();
+            } else {
+                entry.state = BlockFileCache::State::TooLarge;
+            }
+        }
+        it = cache.entries.emplace(name, std::move(entry)).first;
+    }
+    switch (it->second.state) {
+    case BlockFileCache::State::Missing:
+        return true;  // missing (always so under -E, and for anonymous blocks) or unreadable
+    case BlockFileCache::State::TooLarge:
+        return false;
+    case BlockFileCache::State::Held:
+        break;
+    }
+    // The entry stays put while the block is drawn: nested inserts may add entries to the
+    // map, but a rehash moves no element, and entries are removed only at the pass's end.
+    const std::vector<std::uint8_t>& bytes = it->second.bytes;
+    MemoryRecordReader reader{bytes.data(), bytes.data() + bytes.size()};
+    draw_block_records(ctx, reader, insert, batch);
+    return true;
+}
 
 }  // namespace
 
@@ -162,6 +309,11 @@ void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, in
     ctx.text.loaded_text_font = 0;
     ctx.open_blocks.clear();
     ctx.block_records_left = MAX_BLOCK_RECORDS_PER_PASS;
+    ctx.block_cache.start();
+    struct EndPass {
+        BlockFileCache& cache;
+        ~EndPass() { cache.clear(); }
+    } end_pass{ctx.block_cache};
 
     RecordReader reader(file);
     for (int kind = reader.read_kind(); kind != -1 && kind != int(RecordKind::EndOfFile);
@@ -176,26 +328,8 @@ void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, in
 }
 
 void draw_block_file(RenderContext& ctx, std::FILE* file, InsertRecord insert, int batch) {
-    ctx.text.loaded_text_font = 0;
-    const bool interactive = batch != 1;
-    if (interactive)
-        mouse_show(ctx.mouse);
-    else
-        mouse_hide(ctx.mouse);
-
     RecordReader reader(file, BLOCK_READ_BUFFER);
-    for (int kind = reader.read_kind(); kind != -1 && kind != int(RecordKind::EndBlock);
-         kind = reader.read_kind()) {
-        // Stray bytes count against the budget too, so even a block "file" without an end
-        // (a device, say) cannot hold the pass.
-        if (ctx.block_records_left <= 0) break;
-        --ctx.block_records_left;
-        if (!is_entity(kind)) continue;  // 10 included: it ends only "out.rdx"
-        if (interactive) mouse_hide(ctx.mouse);
-        const ReadResult result = draw_record(ctx, reader, kind, &insert, batch);
-        if (interactive) mouse_show(ctx.mouse);
-        if (result == ReadResult::FileEnded) break;
-    }
+    draw_block_records(ctx, reader, insert, batch);
 }
 
 void draw_insert(RenderContext& ctx, InsertRecord insert, int batch) {
@@ -205,16 +339,15 @@ void draw_insert(RenderContext& ctx, InsertRecord insert, int batch) {
     if (std::find(ctx.open_blocks.begin(), ctx.open_blocks.end(), name) != ctx.open_blocks.end())
         return;  // the block is being drawn further up: it inserts itself
     const std::string path = ctx.block_directory + name;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return;  // missing (always so under -E, and for anonymous blocks) or unreadable
-    // The record reader buffers; a second buffer inside stdio would only copy.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
 
-    ctx.open_blocks.push_back(std::move(name));
+    ctx.open_blocks.push_back(name);
     struct Pop {
         std::vector<std::string>& chain;
         ~Pop() { chain.pop_back(); }
     } pop{ctx.open_blocks};
+    if (ctx.block_cache.active && draw_cached_block(ctx, name, path, insert, batch)) return;
+    FileHandle file = open_block_file(path);
+    if (!file) return;  // missing (always so under -E, and for anonymous blocks) or unreadable
     draw_block_file(ctx, file.get(), insert, batch);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "records/flags.h"
@@ -28,6 +29,37 @@ constexpr int MAX_INSERT_DEPTH = 32;
 // read from block files in one pass, further inserts are passed over, so a hostile file
 // cannot hang the pass.
 constexpr std::int64_t MAX_BLOCK_RECORDS_PER_PASS = 20'000'000;
+
+// Block files as read within one pass. Inserts of the same few blocks are many (a drawing
+// inserts its door block at every door), and opening, reading and closing the file for each
+// of them costs more than drawing it. So a pass reads each small block file once, at its
+// first insert, and draws its later inserts from those bytes; the bytes are dropped when the
+// pass ends, so every redraw still reads every record file from disk. A file too large for
+// the bounds, and any file once the bounds are spent, is read from disk at each insert.
+constexpr std::size_t BLOCK_CACHE_FILE_LIMIT = 256 * 1024;
+constexpr std::size_t BLOCK_CACHE_TOTAL_LIMIT = 8 * 1024 * 1024;
+constexpr std::size_t BLOCK_CACHE_NAME_LIMIT = 256;
+
+struct BlockFileCache {
+    enum class State { Missing, Held, TooLarge };
+    struct Entry {
+        State state = State::Missing;
+        std::vector<std::uint8_t> bytes;
+    };
+    bool active = false;  // only inside draw_record_file
+    std::size_t total_bytes = 0;
+    std::unordered_map<std::string, Entry> entries;
+
+    void start() {
+        clear();
+        active = true;
+    }
+    void clear() {
+        entries.clear();
+        total_bytes = 0;
+        active = false;
+    }
+};
 
 struct RenderContext {
     Display& display;
@@ -52,6 +84,7 @@ struct RenderContext {
     // the pass's budget of block records.
     std::vector<std::string> open_blocks;
     std::int64_t block_records_left = MAX_BLOCK_RECORDS_PER_PASS;
+    BlockFileCache block_cache;
 
     RenderContext(Display& d, MouseDriver& m, TextState& t, const DrawingTables& tb,
                   const DrawingInfo& i, const DisplayFlags& f, ViewState& v)
