@@ -7,7 +7,7 @@
 
 namespace zelk {
 namespace {
-constexpr std::size_t kInputBuffer = 64 * 1024;
+constexpr std::size_t kInputBuffer = DxfInput::BUFFER_SIZE;
 }
 
 // Every buffer ends with a sentinel byte 0x1A after its data, so the scanning loops need no

@@ -18,6 +18,9 @@ constexpr std::size_t TOKEN_SIZE = 80;
 
 class DxfInput {
 public:
+    // Bytes read from the file at a time.
+    static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+
     // Reads from an open FILE (not owned), through a buffer of its own.
     explicit DxfInput(std::FILE* file);
     // Reads from a copy of text held in memory: for tests and tools.

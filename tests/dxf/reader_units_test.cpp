@@ -122,7 +122,7 @@ TEST(TokenReader, TokensAcrossBufferRefillsAndAtTheVeryEnd) {
     // Token lengths that do not divide the buffer size, so tokens straddle every refill; and a
     // last token that ends right at a refill, followed only by white space: after the end it
     // must still be the current token.
-    constexpr std::size_t kBuffer = 64 * 1024;
+    constexpr std::size_t kBuffer = DxfInput::BUFFER_SIZE;
     for (const std::size_t shift : {0u, 1u, 2u, 3u, 7u}) {
         std::string text;
         std::vector<std::string> expected;
