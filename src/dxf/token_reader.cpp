@@ -39,18 +39,8 @@ bool DxfInput::refill() {
 
 namespace {
 
-// White space has a bit in 3 (a newline 3, so that class >> 1 counts line ends); 0x1A is 4.
-enum CharClass : std::uint8_t { TOKEN_CHAR = 0, SPACE_CHAR = 1, NEWLINE_CHAR = 3, END_CHAR = 4 };
-
-constexpr std::array<std::uint8_t, 256> make_classes() {
-    std::array<std::uint8_t, 256> t{};
-    for (const int c : {' ', '\t', '\r', '\v', '\f'}) t[static_cast<std::size_t>(c)] = SPACE_CHAR;
-    t['\n'] = NEWLINE_CHAR;
-    t[0x1A] = END_CHAR;  // the text-stream end of file, and the buffer's sentinel
-    return t;
-}
-
-constexpr std::array<std::uint8_t, 256> kClass = make_classes();
+constexpr const std::array<std::uint8_t, 256>& kClass = DXF_CHAR_CLASS;
+enum : std::uint8_t { TOKEN_CHAR = DXF_TOKEN_CHAR, NEWLINE_CHAR = DXF_NEWLINE, END_CHAR = DXF_END };
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 // one newline, byte 0x1A ends the input) and the token reader with its one current token.
 // Every loop of the readers ends when at_end() says a read found nothing more.
 #pragma once
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +17,20 @@
 namespace zelk {
 
 constexpr std::size_t TOKEN_SIZE = 80;
+
+// Character classes of the token reader: white space has a bit in 3 (a newline is 3, so that
+// class >> 1 counts line ends); 0x1A, the text-stream end of file and the buffer's sentinel, is 4.
+enum DxfCharClass : std::uint8_t { DXF_TOKEN_CHAR = 0, DXF_SPACE = 1, DXF_NEWLINE = 3, DXF_END = 4 };
+
+constexpr std::array<std::uint8_t, 256> make_dxf_char_classes() {
+    std::array<std::uint8_t, 256> t{};
+    for (const int c : {' ', '\t', '\r', '\v', '\f'}) t[static_cast<std::size_t>(c)] = DXF_SPACE;
+    t['\n'] = DXF_NEWLINE;
+    t[0x1A] = DXF_END;
+    return t;
+}
+
+inline constexpr std::array<std::uint8_t, 256> DXF_CHAR_CLASS = make_dxf_char_classes();
 
 class DxfInput {
 public:
@@ -37,6 +53,29 @@ public:
     // view stays valid until the next call. False when no token is left, the view unchanged.
     // This works on the buffer directly: it is the converter's inner loop.
     bool scan_token(const char*& view, std::size_t& length, char* copy, std::size_t capacity, int& newlines_after);
+    // The common case of scan_token, inline: a token and the white space after it that lie
+    // wholly inside the buffer. False, with nothing changed, for anything else.
+    bool scan_token_in_buffer(const char*& view, std::size_t& length, std::size_t capacity, int& newlines_after) {
+        if (finished_) return false;
+        const std::uint8_t* p = data_ + pos_;
+        std::uint8_t cls;
+        while ((cls = DXF_CHAR_CLASS[*p]) & 3) ++p;
+        if (cls != DXF_TOKEN_CHAR) return false;
+        const std::uint8_t* const start = p;
+        while (DXF_CHAR_CLASS[*p] == DXF_TOKEN_CHAR) ++p;
+        const std::uint8_t* const token_end = p;
+        int newlines = 0;
+        while ((cls = DXF_CHAR_CLASS[*p]) & 3) {
+            newlines += cls >> 1;
+            ++p;
+        }
+        if (cls != DXF_TOKEN_CHAR) return false;  // the buffer's end or a 0x1A: the full path decides
+        view = reinterpret_cast<const char*>(start);
+        length = std::min(static_cast<std::size_t>(token_end - start), capacity);
+        newlines_after = newlines;
+        pos_ = static_cast<std::size_t>(p - data_);
+        return true;
+    }
     // True when reading from the file failed (not at its plain end).
     bool read_error() const { return read_error_; }
 
@@ -68,6 +107,7 @@ public:
     // of it is passed over, so one token of the file stays one token. Returns false, leaving
     // the current token as it was, when the input holds no further token.
     bool read_token() {
+        if (input_.scan_token_in_buffer(view_, length_, TOKEN_SIZE, newlines_after_)) return true;
         if (!input_.scan_token(view_, length_, token_, TOKEN_SIZE, newlines_after_)) {
             at_end_ = true;
             return false;
