@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""Writes the small seed corpus of every fuzz target into fuzz/<target>/seeds/.
+
+Every seed is made here, by hand: a few valid inputs that reach the main paths, and a few
+damaged ones. Run it again after changing it; the seeds are committed.
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(target, name, data):
+    d = os.path.join(HERE, target, "seeds")
+    os.makedirs(d, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("latin-1")
+    with open(os.path.join(d, name), "wb") as f:
+        f.write(data)
+
+
+# ---- DXF drawings -------------------------------------------------------------------------
+
+def dxf(*pairs):
+    return "".join("%3d\n%s\n" % (c, v) for c, v in pairs)
+
+
+HEADER = dxf((0, "SECTION"), (2, "HEADER"), (9, "$ACADVER"), (1, "AC1009"),
+             (9, "$LIMMIN"), (10, "0.0"), (20, "0.0"), (9, "$LIMMAX"), (10, "40.0"), (20, "30.0"),
+             (9, "$FILLMODE"), (70, "1"), (9, "$GRIDMODE"), (70, "1"), (9, "$GRIDUNIT"),
+             (10, "5.0"), (20, "5.0"), (9, "$TDCREATE"), (40, "2451545.25"),
+             (9, "$TDUPDATE"), (40, "2451546.5"), (9, "$TDINDWG"), (40, "0.0416667"),
+             (0, "ENDSEC"))
+TABLES = dxf((0, "SECTION"), (2, "TABLES"), (0, "TABLE"), (2, "LTYPE"), (70, "1"),
+             (0, "LTYPE"), (2, "DASHED"), (70, "0"), (0, "ENDTAB"),
+             (0, "TABLE"), (2, "LAYER"), (70, "3"),
+             (0, "LAYER"), (2, "0"), (70, "0"), (62, "7"), (6, "CONTINUOUS"),
+             (0, "LAYER"), (2, "WALLS"), (70, "0"), (62, "1"), (6, "DASHED"),
+             (0, "LAYER"), (2, "HIDDEN"), (70, "0"), (62, "-3"), (6, "CONTINUOUS"),
+             (0, "ENDTAB"), (0, "ENDSEC"))
+BLOCKS = dxf((0, "SECTION"), (2, "BLOCKS"),
+             (0, "BLOCK"), (8, "0"), (2, "DOOR"), (70, "0"), (10, "0.0"), (20, "0.0"),
+             (0, "LINE"), (8, "0"), (10, "0"), (20, "0"), (11, "1"), (21, "0"),
+             (0, "ARC"), (8, "0"), (10, "0"), (20, "0"), (40, "1"), (50, "0"), (51, "90"),
+             (0, "ENDBLK"),
+             (0, "BLOCK"), (8, "0"), (2, "ROOM"), (70, "0"), (10, "0.0"), (20, "0.0"),
+             (0, "INSERT"), (8, "0"), (2, "DOOR"), (10, "2"), (20, "0"), (41, "2"), (42, "2"), (50, "90"),
+             (0, "INSERT"), (8, "0"), (2, "ROOM"), (10, "1"), (20, "1"),
+             (0, "ENDBLK"), (0, "ENDSEC"))
+ENTITIES = dxf((0, "SECTION"), (2, "ENTITIES"),
+               (0, "LINE"), (8, "WALLS"), (10, "1"), (20, "1"), (11, "39"), (21, "29"),
+               (0, "CIRCLE"), (8, "0"), (10, "20"), (20, "15"), (40, "5"),
+               (0, "ARC"), (8, "0"), (10, "20"), (20, "15"), (40, "8"), (50, "300"), (51, "45"),
+               (0, "POINT"), (8, "0"), (10, "3"), (20, "3"),
+               (0, "TRACE"), (8, "0"), (10, "1"), (20, "20"), (11, "5"), (21, "20"),
+               (12, "1"), (22, "22"), (13, "5"), (23, "22"),
+               (0, "SOLID"), (8, "WALLS"), (10, "30"), (20, "2"), (11, "36"), (21, "2"),
+               (12, "30"), (22, "8"), (13, "36"), (23, "8"),
+               (0, "TEXT"), (8, "0"), (10, "2"), (20, "25"), (40, "2"), (1, "Plan %%c 1:50"), (50, "0"),
+               (0, "TEXT"), (8, "HIDDEN"), (10, "2"), (20, "5"), (40, "0.5"), (1, "small"), (50, "90"),
+               (0, "POLYLINE"), (8, "0"), (66, "1"), (70, "1"),
+               (0, "VERTEX"), (8, "0"), (10, "10"), (20, "10"),
+               (0, "VERTEX"), (8, "0"), (10, "15"), (20, "10"), (42, "1"),
+               (0, "VERTEX"), (8, "0"), (10, "15"), (20, "14"),
+               (0, "SEQEND"),
+               (0, "INSERT"), (8, "0"), (2, "DOOR"), (10, "25"), (20, "20"),
+               (0, "INSERT"), (8, "0"), (2, "ROOM"), (10, "5"), (20, "20"), (50, "30"),
+               (0, "ENDSEC"))
+FULL = HEADER + TABLES + BLOCKS + ENTITIES + dxf((0, "EOF"))
+
+write("dxf_convert", "full.dxf", FULL)
+write("dxf_convert", "entities_only.dxf", ENTITIES + dxf((0, "EOF")) + "\x01")  # last byte: -E
+write("dxf_convert", "cut_short.dxf", FULL[: len(FULL) * 2 // 3])
+write("dxf_convert", "crlf.dxf", (HEADER + ENTITIES).replace("\n", "\r\n") + "  0\r\nEOF\r\n\x1a")
+write("dxf_convert", "empty.dxf", "")
+write("dxf_convert", "no_section.dxf", dxf((0, "LINE"), (10, "1"), (0, "EOF")))
+write("dxf_convert", "binary.dxf", bytes(range(256)) * 2)
+write("dxf_convert", "huge_numbers.dxf",
+      dxf((0, "SECTION"), (2, "HEADER"), (9, "$LIMMIN"), (10, "-1e38"), (20, "nan"),
+          (9, "$LIMMAX"), (10, "1e39"), (20, "1" * 300), (9, "$GRIDUNIT"), (10, "1e-30"),
+          (20, "1e-30"), (9, "$GRIDMODE"), (70, "99999999"), (0, "ENDSEC"))
+      + dxf((0, "SECTION"), (2, "ENTITIES"), (0, "CIRCLE"), (10, "0"), (20, "0"), (40, "1e30"),
+            (0, "TEXT"), (10, "0"), (20, "0"), (40, "1e20"), (1, "X" * 200), (0, "ENDSEC"), (0, "EOF")))
+
+# ---- Record files -------------------------------------------------------------------------
+
+def layer(name):
+    b = name.encode()
+    return b + b"\0" * (32 - len(b))
+
+
+def rec_line(x1, y1, x2, y2, lay="0"):
+    return b"\x01" + struct.pack("<6f", x1, y1, 0, x2, y2, 0) + layer(lay)
+
+
+def rec_circle(x, y, r, lay="0"):
+    return b"\x04" + struct.pack("<4f", x, y, 0, r) + layer(lay)
+
+
+def rec_arc(x, y, r, a, b, lay="0"):
+    return b"\x05" + struct.pack("<6f", x, y, 0, a, b, r) + layer(lay)
+
+
+def rec_point(x, y, lay="0"):
+    return b"\x08" + struct.pack("<3f", x, y, 0) + layer(lay)
+
+
+def rec_corners(kind, pts, lay="0"):
+    return bytes([kind]) + b"".join(struct.pack("<3f", x, y, 0) for x, y in pts) + layer(lay)
+
+
+def rec_insert(name, x, y, xs=1.0, ys=1.0, rot=0.0):
+    return (b"\x09" + layer(name) + struct.pack("<7f", x, y, 0, xs, ys, 1, rot)
+            + struct.pack("<2h2f", 1, 1, 0, 0))
+
+
+def rec_text(text, x, y, h, rot=0.0, lay="0"):
+    t = text.encode("latin-1")
+    return (b"\x03" + t + b"\0" * (80 - len(t)) + b"STANDARD" + b"\0" * 72
+            + struct.pack("<5f", x, y, 0, h, rot) + layer(lay) + struct.pack("<h", 0))
+
+
+def rec_polyline(pts, flags, lay="0", count=None):
+    body = b"".join(struct.pack("<4fh", 0, 9999, 9999, 0, 0) for _ in range(100))
+    n = len(pts) if count is None else count
+    out = b"\x02" + body + layer(lay) + struct.pack("<3h", n, 0, flags)
+    for w, x, y in pts:
+        out += struct.pack("<4fh", w, x, y, 0, 0)
+    return out
+
+
+def pass_input(rdx, block, options, window):
+    return struct.pack("<HB4f", len(rdx), options, *window) + rdx + block
+
+
+DRAWING = (rec_line(0, 0, 100, 100) + rec_line(0, 100, 100, 0, "A") + rec_circle(50, 50, 30)
+           + rec_arc(50, 50, 40, 350, 10) + rec_point(10, 90, "OFF")
+           + rec_corners(6, [(10, 10), (30, 10), (10, 15), (30, 15)])
+           + rec_corners(7, [(60, 60), (90, 60), (60, 90), (90, 90)], "A")
+           + rec_text("Hello 'S", 5, 5, 6) + rec_text("up", 90, 10, 3, 90)
+           + rec_polyline([(0, 20, 80), (1, 40, 95), (0, 60, 80)], 1)
+           + rec_insert("B", 70, 20, 2, 2, 45) + b"\x0a")
+BLOCK = rec_line(0, 0, 5, 0) + rec_circle(0, 0, 2) + rec_insert("B", 1, 1) + b"\x0c"
+W = (0.0, 0.0, 100.0, 100.0)
+write("record_pass", "drawing", pass_input(DRAWING, BLOCK, 0, W))
+write("record_pass", "interactive_grid", pass_input(DRAWING, BLOCK, 4 | 8, W))
+write("record_pass", "entities_fast_grey", pass_input(DRAWING, BLOCK, 1 | 2 | 16, W))
+write("record_pass", "cut_short", pass_input(DRAWING[:700], BLOCK[:30], 0, W))
+write("record_pass", "nan_window", pass_input(DRAWING, BLOCK, 4, (float("nan"), 0, float("inf"), -1e38)))
+write("record_pass", "flat_window", pass_input(DRAWING, BLOCK, 0, (5, 5, 5, 5)))
+write("record_pass", "polyline_101", pass_input(
+    rec_polyline([(0, i, (i * 7) % 50) for i in range(101)], 1) + rec_polyline([], 0, count=-5)
+    + rec_polyline([(0, 1, 1)], 0, count=3000) + b"\x0a", b"", 2, W))
+write("record_pass", "stray_bytes", pass_input(b"\x00\xff\x0b\x0c\x0d" + rec_point(1, 1) + b"\x63",
+                                               b"\x0a\x0a" + rec_point(2, 2), 0, W))
+
+# ---- Fonts --------------------------------------------------------------------------------
+
+write("font_load", "small.fon", "5 3\nA 2 5 7 5 5\nB 6 5 6 5 6\n' 2 2 0 0 0\n+ 0 2 7 2 0\n")
+write("font_load", "wide.fon", "3 32\nX FFFFFFFF 0x80000001 0X1\nY 1 2\n")
+write("font_load", "tall.fon", "60 1\nI " + " ".join("1" for _ in range(60)) + "\n")
+write("font_load", "high_bytes.fon", b"2 8\n\xe9 FF 81\n\x80 0 FF\n")
+write("font_load", "bad_row.fon", "5 3\nA 2 5 z 5 5\n")
+write("font_load", "bad_header.fon", "61 3\nA 1\n")
+write("font_load", "no_width.fon", "5")
+write("font_load", "empty.fon", "")
+write("font_load", "overflow.fon", "5 3\nA 123456789 1 1 1 1\n")
+
+# ---- Picture archives ---------------------------------------------------------------------
+
+def image(w, h, seed=1):
+    bpr = (w + 7) // 8
+    data = bytes(((i * 37 + seed) & 0xFF) for i in range(4 * bpr * h))
+    return struct.pack("<HH", w, h) + data
+
+
+def entry(name, data):
+    n = name.encode()
+    return n + b"\0" * (14 - len(n)) + struct.pack("<H", len(data)) + data
+
+
+ARCHIVE = entry("zelk", image(40, 12)) + entry("zoomw", image(9, 9, 5)) + entry("A", image(1, 1))
+write("resource_archive", "archive.res", ARCHIVE)
+write("resource_archive", "long_name.res", entry("abcdefghijklm", image(700, 3)) + entry("center", image(16, 16)))
+write("resource_archive", "wrong_size.res", entry("zelk", image(40, 12)[:-1]) + entry("zoomw", b"\x05\x00"))
+write("resource_archive", "cut_short.res", ARCHIVE[:-7])
+write("resource_archive", "no_terminator.res", b"abcdefghijklmnop" + image(2, 2))
+write("resource_archive", "empty.res", b"")
+
+# ---- Input scripts ------------------------------------------------------------------------
+
+write("input_script", "demo.txt", "# a small run\nwait 5\nshot a.png\nclick left 300 200\nkey F5 q\n"
+      "move 10 10\npress right\nrelease right\ntype Hello world\nwait\nshot b.png nopointer\nquit\n")
+write("input_script", "crlf.txt", "key enter\r\nclick right\r\n\r\n  # note\r\nwait 1000000\r\n")
+write("input_script", "bad_key.txt", "key f13\n")
+write("input_script", "bad_number.txt", "move 1 99999999999999999999\n")
+write("input_script", "binary.txt", bytes(range(256)))
+write("input_script", "empty.txt", "")
