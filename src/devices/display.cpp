@@ -24,11 +24,14 @@ constexpr PaletteEntry kDefaultPalette[16] = {
 // Far enough outside any viewport that nothing is drawn, small enough for int arithmetic.
 constexpr int kFarAway = 1 << 30;
 
+// Rounded to the nearest pixel, halves away from zero.
 int to_pixel(double v) {
     if (std::isnan(v)) return -kFarAway;
     if (v < -kFarAway) return -kFarAway;
     if (v > kFarAway) return kFarAway;
-    return static_cast<int>(std::lround(v));
+    const int i = static_cast<int>(v);  // towards zero; v - i is exact
+    const double f = v - i;
+    return f >= 0.5 ? i + 1 : f <= -0.5 ? i - 1 : i;
 }
 
 // Per-plane colour masks: 0xFF where the colour index has that plane's bit.
@@ -95,12 +98,45 @@ void fill_span_clipped(Display& d, long long y, long long xl, long long xr, cons
 }
 
 // Integer line between two absolute pixels known to lie inside the viewport. `phase` is how
-// many pixels of the style pattern were already used before the first pixel.
-void line_pixels(Display& d, int x0, int y0, int x1, int y1, int phase) {
+// many pixels of the style pattern were already used before the first pixel. Each pixel is
+// written straight into the four plane bytes with the colour's per-plane masks.
+template <bool Xor>
+void line_pixels_in(Display& d, int x0, int y0, int x1, int y1, int phase) {
     const ColourMasks cm(d.colour);
-    const bool xor_mode = d.write_mode == WriteMode::Xor;
     const std::uint16_t style = d.line_style;
-    int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    // A solid level line is a span: the same pixels, a byte at a time.
+    if (dy == 0 && style == 0xFFFF) {
+        fill_span_abs(d, y0, std::min(x0, x1), std::max(x0, x1), cm, Xor);
+        return;
+    }
+    std::uint8_t* const p0 = d.planes[0].data();
+    std::uint8_t* const p1 = d.planes[1].data();
+    std::uint8_t* const p2 = d.planes[2].data();
+    std::uint8_t* const p3 = d.planes[3].data();
+    auto plot = [&](int x, int y) {
+        const std::size_t i = static_cast<std::size_t>(y) * PLANE_STRIDE + (x >> 3);
+        const std::uint8_t bit = static_cast<std::uint8_t>(0x80u >> (x & 7));
+        if constexpr (Xor) {
+            p0[i] ^= cm.m[0] & bit;
+            p1[i] ^= cm.m[1] & bit;
+            p2[i] ^= cm.m[2] & bit;
+            p3[i] ^= cm.m[3] & bit;
+        } else {
+            const std::uint8_t keep = static_cast<std::uint8_t>(~bit);
+            p0[i] = static_cast<std::uint8_t>((p0[i] & keep) | (cm.m[0] & bit));
+            p1[i] = static_cast<std::uint8_t>((p1[i] & keep) | (cm.m[1] & bit));
+            p2[i] = static_cast<std::uint8_t>((p2[i] & keep) | (cm.m[2] & bit));
+            p3[i] = static_cast<std::uint8_t>((p3[i] & keep) | (cm.m[3] & bit));
+        }
+    };
+    // The pattern turned so that its bit for pixel i of the line is the top bit.
+    std::uint16_t pattern = static_cast<std::uint16_t>((style << (phase & 15)) | (style >> ((16 - (phase & 15)) & 15)));
+    auto lit = [&] {
+        const bool on = pattern & 0x8000u;
+        pattern = static_cast<std::uint16_t>((pattern << 1) | (pattern >> 15));
+        return on;
+    };
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     const int n = std::max(dx, dy);
     int x = x0, y = y0;
@@ -108,7 +144,7 @@ void line_pixels(Display& d, int x0, int y0, int x1, int y1, int phase) {
     if (dx >= dy) {
         int err = 2 * dy - dx;
         for (int i = 0; i <= n; ++i) {
-            if ((style >> (15 - ((i + phase) & 15))) & 1) plot_abs(d, x, y, cm, xor_mode);
+            if (lit()) plot(x, y);
             if (err > 0) {
                 y += sy;
                 err -= 2 * dx;
@@ -119,7 +155,7 @@ void line_pixels(Display& d, int x0, int y0, int x1, int y1, int phase) {
     } else {
         int err = 2 * dx - dy;
         for (int i = 0; i <= n; ++i) {
-            if ((style >> (15 - ((i + phase) & 15))) & 1) plot_abs(d, x, y, cm, xor_mode);
+            if (lit()) plot(x, y);
             if (err > 0) {
                 x += sx;
                 err -= 2 * dy;
@@ -130,23 +166,36 @@ void line_pixels(Display& d, int x0, int y0, int x1, int y1, int phase) {
     }
 }
 
+void line_pixels(Display& d, int x0, int y0, int x1, int y1, int phase) {
+    if (d.write_mode == WriteMode::Xor)
+        line_pixels_in<true>(d, x0, y0, x1, y1, phase);
+    else
+        line_pixels_in<false>(d, x0, y0, x1, y1, phase);
+}
+
 // A segment between two absolute points given in double precision: clipped to the viewport
 // first (so huge, infinite or NaN coordinates cost nothing), then stepped pixel by pixel.
-// The style pattern keeps its phase from the segment's true start.
-void draw_segment_abs(Display& d, long double x0, long double y0, long double x1, long double y1) {
+// The style pattern keeps its phase from the segment's true start, `skipped` pixels before
+// (x0, y0).
+void draw_segment_abs(Display& d, long double x0, long double y0, long double x1, long double y1,
+                      long double skipped = 0.0L) {
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
     // Half a pixel less a little, so that the rounded clipped ends stay inside.
     const long double xmin = d.vp_x1 - 0.499L, xmax = d.vp_x2 + 0.499L;
     const long double ymin = d.vp_y1 - 0.499L, ymax = d.vp_y2 + 0.499L;
     // Most lines lie wholly inside: no clipping needed.
-    if (x0 >= xmin && x0 <= xmax && x1 >= xmin && x1 <= xmax && y0 >= ymin && y0 <= ymax && y1 >= ymin &&
-        y1 <= ymax) {
+    if (skipped == 0.0L && x0 >= xmin && x0 <= xmax && x1 >= xmin && x1 <= xmax && y0 >= ymin &&
+        y0 <= ymax && y1 >= ymin && y1 <= ymax) {
         line_pixels(d, static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
                     static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1)), 0);
         return;
     }
     const long double dx = x1 - x0, dy = y1 - y0;
     if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+    // Wholly beyond one side: nothing to draw.
+    if ((x0 < xmin && x1 < xmin) || (x0 > xmax && x1 > xmax) || (y0 < ymin && y1 < ymin) ||
+        (y0 > ymax && y1 > ymax))
+        return;
     long double t0 = 0.0L, t1 = 1.0L;
     const long double p[4] = {-dx, dx, -dy, dy};
     const long double q[4] = {x0 - xmin, xmax - x0, y0 - ymin, ymax - y0};
@@ -167,9 +216,9 @@ void draw_segment_abs(Display& d, long double x0, long double y0, long double x1
     const long double cx0 = x0 + t0 * dx, cy0 = y0 + t0 * dy;
     const long double cx1 = x0 + t1 * dx, cy1 = y0 + t1 * dy;
     int phase = 0;
-    if (t0 > 0.0L) {
-        const long double skipped = std::max(std::fabs(cx0 - x0), std::fabs(cy0 - y0));
-        phase = static_cast<int>(std::fmod(std::round(skipped), 16.0L));
+    if (t0 > 0.0L || skipped > 0.0L) {
+        const long double run = skipped + std::max(std::fabs(cx0 - x0), std::fabs(cy0 - y0));
+        if (std::isfinite(run)) phase = static_cast<int>(std::fmod(std::round(run), 16.0L));
     }
     auto clampi = [](long double v, int lo, int hi) {
         const long r = std::lround(v);
@@ -180,19 +229,38 @@ void draw_segment_abs(Display& d, long double x0, long double y0, long double x1
     line_pixels(d, ix0, iy0, ix1, iy1, phase);
 }
 
-// World point to viewport-relative pixel, unrounded.
-void world_to_pixel_d(const Display& d, double wx, double wy, double& px, double& py) {
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// The world window's mapping onto the viewport, worked out again when either has changed.
+const Display::WorldScale& world_scale_of(const Display& d) {
+    Display::WorldScale& s = d.world_scale;
+    if (s.vp_x1 == d.vp_x1 && s.vp_y1 == d.vp_y1 && s.vp_x2 == d.vp_x2 && s.vp_y2 == d.vp_y2 &&
+        same_bits(s.wx_min, d.wx_min) && same_bits(s.wy_min, d.wy_min) && same_bits(s.wx_max, d.wx_max) &&
+        same_bits(s.wy_max, d.wy_max))
+        return s;
+    s.vp_x1 = d.vp_x1, s.vp_y1 = d.vp_y1, s.vp_x2 = d.vp_x2, s.vp_y2 = d.vp_y2;
+    s.wx_min = d.wx_min, s.wy_min = d.wy_min, s.wx_max = d.wx_max, s.wy_max = d.wy_max;
     const double w = d.vp_x2 - d.vp_x1, h = d.vp_y2 - d.vp_y1;
     const double spanx = d.wx_max - d.wx_min, spany = d.wy_max - d.wy_min;
     // A window of no width (or a broken one) maps everything onto the viewport's middle.
-    if (spanx == 0.0 || !std::isfinite(spanx))
-        px = w / 2.0;
-    else
-        px = (wx - d.wx_min) * (w / spanx);
-    if (spany == 0.0 || !std::isfinite(spany))
-        py = h / 2.0;
-    else
-        py = (d.wy_max - wy) * (h / spany);
+    s.middle_x = spanx == 0.0 || !std::isfinite(spanx);
+    s.middle_y = spany == 0.0 || !std::isfinite(spany);
+    s.kx = s.middle_x ? 0.0 : w / spanx;
+    s.ky = s.middle_y ? 0.0 : h / spany;
+    s.half_w = w / 2.0;
+    s.half_h = h / 2.0;
+    ++s.serial;
+    return s;
+}
+
+void map_point(const Display& d, const Display::WorldScale& s, double wx, double wy, double& px, double& py) {
+    px = s.middle_x ? s.half_w : (wx - d.wx_min) * s.kx;
+    py = s.middle_y ? s.half_h : (d.wy_max - wy) * s.ky;
+}
+
+// World point to viewport-relative pixel, unrounded.
+void world_to_pixel_d(const Display& d, double wx, double wy, double& px, double& py) {
+    map_point(d, world_scale_of(d), wx, wy, px, py);
 }
 
 void current_world_point(const Display& d, double& wx, double& wy) {
@@ -544,23 +612,187 @@ void flood_fill(Display& d, int x, int y, int boundary) {
 }
 
 void move_to_w(Display& d, double x, double y) {
+    const Display::WorldScale& s = world_scale_of(d);
     double px, py;
-    world_to_pixel_d(d, x, y, px, py);
+    map_point(d, s, x, y, px, py);
     d.cur_x = to_pixel(px);
     d.cur_y = to_pixel(py);
     d.cur_wx = x;
     d.cur_wy = y;
     d.cur_world_exact = true;
+    d.cur_px = px;
+    d.cur_py = py;
+    d.cur_serial = s.serial;
+    d.cur_pixel_known = true;
 }
 
+namespace {
+
+// Pixels, beyond the viewport's centre, within which a segment's ends are clipped directly:
+// there the long double clip keeps far better than a hundredth of a pixel. Ends farther out
+// are first brought in along the segment by halving it in world coordinates (each midpoint
+// taken from the two points around it, so precision is kept however far out the ends lie).
+constexpr double kNearPixels = 1e6;
+constexpr int kMaxHalvings = 2200;  // more than any two finite doubles need to meet
+
+struct WorldPoint {
+    double x, y;
+    bool operator==(const WorldPoint&) const = default;
+};
+
+WorldPoint midpoint(WorldPoint a, WorldPoint b) { return {a.x * 0.5 + b.x * 0.5, a.y * 0.5 + b.y * 0.5}; }
+
+// Which sides of the square of kNearPixels about the viewport's centre a point lies beyond
+// (0: near); a point that maps to no pixel at all lies beyond every side.
+struct FarBox {
+    const Display& d;
+    const Display::WorldScale& s;
+    int code(WorldPoint w) const {
+        double px, py;
+        map_point(d, s, w.x, w.y, px, py);
+        if (std::isnan(px) || std::isnan(py)) return 15;
+        int c = 0;
+        if (px < s.half_w - kNearPixels) c |= 1;
+        if (px > s.half_w + kNearPixels) c |= 2;
+        if (py < s.half_h - kNearPixels) c |= 4;
+        if (py > s.half_h + kNearPixels) c |= 8;
+        return c;
+    }
+};
+
+// A near point of the segment a-b, found by halving; false when the segment passes no
+// nearer than the square's sides, so nothing of it can show.
+bool find_near_point(const FarBox& box, WorldPoint a, WorldPoint b, WorldPoint& near) {
+    int ca = box.code(a), cb = box.code(b);
+    for (int i = 0; i < kMaxHalvings; ++i) {
+        if (ca == 0) return near = a, true;
+        if (cb == 0) return near = b, true;
+        if (ca & cb) return false;
+        const WorldPoint m = midpoint(a, b);
+        if (m == a || m == b) return false;
+        const int cm = box.code(m);
+        // The segment is straight and the square convex: when the midpoint lies beyond a
+        // side, so does one of the halves as a whole.
+        if (cm & ca) {
+            a = m, ca = cm;
+        } else if (cm & cb) {
+            b = m, cb = cm;
+        } else if (cm == 0) {
+            return near = m, true;
+        } else {
+            return false;  // only rounding puts a midpoint out when both ends are in
+        }
+    }
+    return false;
+}
+
+// The point where the segment from `far` towards the near point `near` comes within the
+// square, to within the halving: every point before it is outside.
+WorldPoint bring_in(const FarBox& box, WorldPoint far, WorldPoint near) {
+    if (box.code(far) == 0) return far;
+    for (int i = 0; i < kMaxHalvings; ++i) {
+        const WorldPoint m = midpoint(far, near);
+        if (m == far || m == near) break;
+        if (box.code(m) != 0)
+            far = m;
+        else
+            near = m;
+    }
+    return near;
+}
+
+// An end with an infinite coordinate stands for going on for ever: from the finite end
+// `from`, along the axis of the infinite coordinate and in its sign's direction, since that
+// is where the segment to a point ever farther out turns. Replaced by a finite point beyond
+// the world window; false when there is no such direction (infinite both ways, or a point
+// too far out to go beyond).
+bool finite_stand_in(const Display& d, WorldPoint from, WorldPoint& end) {
+    const bool ix = std::isinf(end.x), iy = std::isinf(end.y);
+    if (ix == iy) return !ix;
+    const double reach = 2.0 * (std::fabs(from.x - d.wx_min) + std::fabs(from.x - d.wx_max) +
+                                std::fabs(from.y - d.wy_min) + std::fabs(from.y - d.wy_max)) + 1.0;
+    if (!std::isfinite(reach)) return false;
+    end = ix ? WorldPoint{from.x + std::copysign(reach, end.x), from.y}
+             : WorldPoint{from.x, from.y + std::copysign(reach, end.y)};
+    return std::isfinite(end.x) && std::isfinite(end.y);
+}
+
+// The world segment a-b whose unrounded viewport pixels are pa and pb.
+void draw_world_segment(Display& d, const Display::WorldScale& s, WorldPoint a, WorldPoint b,
+                        double pax, double pay, double pbx, double pby) {
+    const double vx = d.vp_x1, vy = d.vp_y1;
+    // Both ends within the viewport: no clipping. The rounding below matches that of the
+    // clip's own path (halves away from zero; the ends are not below -0.499 here).
+    const double right = (d.vp_x2 - d.vp_x1) + 0.499, bottom = (d.vp_y2 - d.vp_y1) + 0.499;
+    if (pax >= -0.499 && pax <= right && pbx >= -0.499 && pbx <= right && pay >= -0.499 &&
+        pay <= bottom && pby >= -0.499 && pby <= bottom) {
+        auto round = [](double v) {
+            const int i = static_cast<int>(v);
+            return v - i >= 0.5 ? i + 1 : i;
+        };
+        line_pixels(d, d.vp_x1 + round(pax), d.vp_y1 + round(pay), d.vp_x1 + round(pbx),
+                    d.vp_y1 + round(pby), 0);
+        return;
+    }
+    // Wholly beyond one side of the viewport (most of a drawing seen close up): nothing to do.
+    if ((pax < -0.499 && pbx < -0.499) || (pax > right && pbx > right) || (pay < -0.499 && pby < -0.499) ||
+        (pay > bottom && pby > bottom))
+        return;
+    auto near = [&](double px, double py) {
+        return std::fabs(px - s.half_w) <= kNearPixels && std::fabs(py - s.half_h) <= kNearPixels;
+    };
+    if (near(pax, pay) && near(pbx, pby)) {
+        draw_segment_abs(d, vx + pax, vy + pay, vx + pbx, vy + pby);
+        return;
+    }
+    if (std::isnan(a.x) || std::isnan(a.y) || std::isnan(b.x) || std::isnan(b.y)) return;
+    // An infinite end: a ray from the other end, which must be finite.
+    const bool a_inf = std::isinf(a.x) || std::isinf(a.y), b_inf = std::isinf(b.x) || std::isinf(b.y);
+    if (a_inf && b_inf) return;
+    if (a_inf && !finite_stand_in(d, b, a)) return;
+    if (b_inf && !finite_stand_in(d, a, b)) return;
+
+    const FarBox box{d, s};
+    WorldPoint m;
+    if (!find_near_point(box, a, b, m)) return;
+    const WorldPoint a_in = bring_in(box, a, m), b_in = bring_in(box, b, m);
+    double p0x, p0y, p1x, p1y;
+    map_point(d, s, a_in.x, a_in.y, p0x, p0y);
+    map_point(d, s, b_in.x, b_in.y, p1x, p1y);
+    // The style's phase runs from the true start; from an infinite one it has none.
+    long double skipped = 0.0L;
+    if (!a_inf) {
+        map_point(d, s, a.x, a.y, pax, pay);
+        skipped = std::max(std::fabs(static_cast<long double>(p0x) - pax),
+                           std::fabs(static_cast<long double>(p0y) - pay));
+        if (!std::isfinite(skipped)) skipped = 0.0L;
+    }
+    draw_segment_abs(d, vx + p0x, vy + p0y, vx + p1x, vy + p1y, skipped);
+}
+
+}  // namespace
+
 void line_to_w(Display& d, double x, double y) {
+    const Display::WorldScale& s = world_scale_of(d);
     double wx0, wy0, px0, py0, px1, py1;
     current_world_point(d, wx0, wy0);
-    world_to_pixel_d(d, wx0, wy0, px0, py0);
-    world_to_pixel_d(d, x, y, px1, py1);
-    draw_segment_abs(d, static_cast<long double>(px0) + d.vp_x1, static_cast<long double>(py0) + d.vp_y1,
-                     static_cast<long double>(px1) + d.vp_x1, static_cast<long double>(py1) + d.vp_y1);
-    move_to_w(d, x, y);
+    if (d.cur_world_exact && d.cur_pixel_known && d.cur_serial == s.serial) {
+        px0 = d.cur_px;
+        py0 = d.cur_py;
+    } else {
+        map_point(d, s, wx0, wy0, px0, py0);
+    }
+    map_point(d, s, x, y, px1, py1);
+    draw_world_segment(d, s, {wx0, wy0}, {x, y}, px0, py0, px1, py1);
+    d.cur_x = to_pixel(px1);
+    d.cur_y = to_pixel(py1);
+    d.cur_wx = x;
+    d.cur_wy = y;
+    d.cur_world_exact = true;
+    d.cur_px = px1;
+    d.cur_py = py1;
+    d.cur_serial = s.serial;
+    d.cur_pixel_known = true;
     ++d.generation;
 }
 

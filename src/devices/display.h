@@ -45,6 +45,23 @@ struct Display {
     double cur_wx = 0.0, cur_wy = 0.0;
     bool cur_world_exact = false;
 
+    // Derived from the viewport and the world window: the factors of the world-to-pixel
+    // mapping, so that a line does not divide for each of its points. Worked out again
+    // whenever they no longer match the settings above (`serial` counts how often).
+    struct WorldScale {
+        int vp_x1 = 0, vp_y1 = 0, vp_x2 = -1, vp_y2 = -1;
+        double wx_min = 0.0, wy_min = 0.0, wx_max = 0.0, wy_max = 0.0;
+        bool middle_x = true, middle_y = true;  // a window of no size maps to the middle
+        double kx = 0.0, ky = 0.0, half_w = 0.0, half_h = 0.0;
+        std::uint64_t serial = 0;
+    };
+    mutable WorldScale world_scale;
+    // The current world point's unrounded viewport pixel under world_scale `cur_serial`, so
+    // a chain of world lines maps each point once; valid while cur_pixel_known is set.
+    double cur_px = 0.0, cur_py = 0.0;
+    std::uint64_t cur_serial = 0;
+    bool cur_pixel_known = false;
+
     // Text window in character cells of 8x16, rows 1-30 and columns 1-80 counted from 1.
     int tw_row1 = 1, tw_col1 = 1, tw_row2 = 30, tw_col2 = 80;
     int text_row = 1, text_col = 1;  // within the text window, from 1

@@ -204,7 +204,9 @@ TEST(DisplayWorld, HugeInfiniteAndNanCoordinatesNeitherHangNorEscape) {
         {-1e300, 50.0, 1e300, 50.0, true},
         {-1e308, -1e308, 1e308, 1e308, true},
         {50.0, 50.0, 3e38, 50.0, true},
-        {-inf, 50.0, 50.0, 50.0, false},
+        {-inf, 50.0, 50.0, 50.0, true},  // a ray from (50, 50) to the left
+        {-inf, 50.0, inf, 50.0, false},  // no finite end to start from
+        {50.0, 50.0, inf, inf, false},   // no one direction
         {nan, 50.0, 60.0, 50.0, false},
         {50.0, nan, 60.0, 70.0, false},
         {1e200, 1e200, 2e200, 2e200, false},
@@ -233,6 +235,98 @@ TEST(DisplayWorld, HugeInfiniteAndNanCoordinatesNeitherHangNorEscape) {
     set_viewport(d, 10, 10, 19, 19);
     fill_rectangle_w(d, -inf, -inf, inf, inf);
     EXPECT_EQ(count_colour(d, 15), 100);
+}
+
+// Two displays drawn with one world line each; the full screen is the viewport.
+struct LinePair {
+    Display a, b;
+    explicit LinePair(double x_min = -100.0, double y_min = -100.0, double x_max = 100.0, double y_max = 100.0) {
+        for (Display* d : {&a, &b}) {
+            set_world_window(*d, x_min, y_min, x_max, y_max);
+            set_colour(*d, 14);
+        }
+    }
+    static void line(Display& d, double x1, double y1, double x2, double y2) {
+        move_to_w(d, x1, y1);
+        line_to_w(d, x2, y2);
+    }
+    bool same() const { return a.planes == b.planes; }
+};
+
+TEST(DisplayWorld, HugeLinesThroughTheScreenLightTheSamePixelsAsNearOnes) {
+    // A line between far symmetric points runs through the window's centre, so it crosses
+    // the viewport exactly as the same line between points just beyond the window does.
+    struct Direction {
+        double dx, dy;  // the far end is scale * (dx, dy), the near one 1000 * (dx, dy)
+        const char* name;
+    };
+    const Direction directions[] = {
+        {1, 1, "diagonal"}, {1, -1, "other diagonal"}, {1, 0, "level"},
+        {0, 1, "upright"},  {1, 0.25, "shallow"},      {-0.5, 1, "steep"},
+    };
+    const double scales[] = {1e15, 1e30, 1e38, 3.4e38, 1e300};
+    for (const double scale : scales) {
+        for (const Direction& dir : directions) {
+            LinePair p;
+            LinePair::line(p.a, -1000 * dir.dx, -1000 * dir.dy, 1000 * dir.dx, 1000 * dir.dy);
+            LinePair::line(p.b, -scale * dir.dx, -scale * dir.dy, scale * dir.dx, scale * dir.dy);
+            EXPECT_GE(count_colour(p.a, 14), 300) << dir.name;
+            EXPECT_TRUE(p.same()) << dir.name << " at " << scale << ": " << count_colour(p.b, 14)
+                                  << " pixels instead of " << count_colour(p.a, 14);
+        }
+    }
+    // The diagonal of the window is the viewport's, corner to corner, one pixel per column;
+    // here in single-precision coordinates widened, as the renderer hands them over.
+    Display d;
+    set_world_window(d, -100, -100, 100, 100);
+    set_colour(d, 14);
+    LinePair::line(d, double(-3.4e38f), double(-3.4e38f), double(3.4e38f), double(3.4e38f));
+    EXPECT_EQ(count_colour(d, 14), SCREEN_WIDTH);
+    EXPECT_EQ(screen_pixel(d, 0, SCREEN_HEIGHT - 1), 14);
+    EXPECT_EQ(screen_pixel(d, SCREEN_WIDTH - 1, 0), 14);
+}
+
+TEST(DisplayWorld, OneFarEndKeepsTheLineAndTheStylePhase) {
+    struct Case {
+        double far_x, near_x;  // the same line, from far_x or from near_x, to x = 100
+        std::uint16_t style;
+    };
+    const Case cases[] = {
+        {-2e6 - 5, -5, 0xF00F},     // the phase counts the pixels skipped off screen
+        {-3e9 - 11, -11, 0xF18F},   // 3e9 is a multiple of 16, as 2e6 is
+        {-1e15, 0, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        // One world unit per pixel.
+        LinePair p(0.0, 0.0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
+        set_line_style(p.a, c.style);
+        set_line_style(p.b, c.style);
+        LinePair::line(p.a, c.near_x, 100.0, 100.0, 100.0);
+        LinePair::line(p.b, c.far_x, 100.0, 100.0, 100.0);
+        EXPECT_GT(count_colour(p.a, 14), 30);
+        EXPECT_TRUE(p.same()) << c.far_x;
+    }
+}
+
+TEST(DisplayWorld, AnInfiniteEndDrawsARayFromTheFiniteOne) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double x1, y1, x2, y2;  // with an infinite coordinate
+        double rx1, ry1, rx2, ry2;  // the line it stands for, to beyond the window's edge
+    };
+    const Case cases[] = {
+        {0, 0, inf, 0, 0, 0, 100, 0},
+        {0, 0, inf, 30, 0, 0, 100, 0},   // ever farther out to the right: level in the limit
+        {10, 20, 5, -inf, 10, 20, 10, -100},
+        {-inf, 7, 30, 40, -100, 40, 30, 40},  // the infinite end may come first
+    };
+    for (const Case& c : cases) {
+        LinePair p;
+        LinePair::line(p.a, c.rx1, c.ry1, c.rx2, c.ry2);
+        LinePair::line(p.b, c.x1, c.y1, c.x2, c.y2);
+        EXPECT_GT(count_colour(p.a, 14), 50);
+        EXPECT_TRUE(p.same()) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+    }
 }
 
 TEST(DisplayShapes, RectanglesAndEllipsesIncludeBothCorners) {
