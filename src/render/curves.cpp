@@ -1,5 +1,7 @@
 // Circles, arcs, traces, solids and the fills.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "render/drawers.h"
 #include "render/layers.h"
@@ -19,20 +21,44 @@ PointD midpoint(PointF p, PointF q) {
 
 }  // namespace
 
-void draw_arc_segments(RenderContext& ctx, float cx, float cy, float r, float a0, float a1) {
+namespace {
+
+// The cosines and sines at the 17 points of the walk from a0 to a1.
+struct WalkAngles {
+    double c[ARC_SEGMENTS + 1], s[ARC_SEGMENTS + 1];
+};
+
+WalkAngles walk_angles(float a0, float a1) {
     // An arc that passes through angle 0 is walked backwards from its end, so the walk covers
     // the arc itself rather than the rest of the circle.
     const bool down = a0 > a1;
     const float step = down ? (360.0f - (a0 - a1)) / ARC_SEGMENTS : (a1 - a0) / ARC_SEGMENTS;
     float a = down ? a1 : a0;
+    WalkAngles w;
     for (int k = 0; k <= ARC_SEGMENTS; ++k) {
-        const float x = float(cx + r * std::cos(radians(a)));
-        const float y = float(cy + r * std::sin(radians(a)));
+        w.c[k] = std::cos(radians(a));
+        w.s[k] = std::sin(radians(a));
+        a = down ? a - step : a + step;
+    }
+    return w;
+}
+
+}  // namespace
+
+void draw_arc_segments(RenderContext& ctx, float cx, float cy, float r, float a0, float a1) {
+    // Every circle walks the same angles: those are worked out once, the same way.
+    static const WalkAngles full_circle = walk_angles(0.0f, 360.0f);
+    WalkAngles arc;
+    const bool is_full_circle = std::bit_cast<std::uint32_t>(a0) == 0 && a1 == 360.0f;
+    if (!is_full_circle) arc = walk_angles(a0, a1);
+    const WalkAngles& w = is_full_circle ? full_circle : arc;
+    for (int k = 0; k <= ARC_SEGMENTS; ++k) {
+        const float x = float(cx + r * w.c[k]);
+        const float y = float(cy + r * w.s[k]);
         if (k == 0)
             ctx.canvas->move_to(x, y);
         else
             ctx.canvas->line_to(x, y);
-        a = down ? a - step : a + step;
     }
 }
 

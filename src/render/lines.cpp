@@ -110,23 +110,28 @@ void draw_polyline_vertices(RenderContext& ctx, std::string_view layer, std::int
     const bool fast = ctx.flags.has(DISPLAY_FAST);
     const bool fill = ctx.flags.has(DISPLAY_FILL) && !fast;
 
-    std::vector<PolylineQuad> quads;
-    try {
-        quads.resize(std::size_t(segments));
-    } catch (const std::bad_alloc&) {
-        std::fputs("\a", ctx.console);
-        return;
+    // Every polyline of a pass fits the context's buffer, so drawing one allocates nothing.
+    std::vector<PolylineQuad> own;
+    PolylineQuad* quads = ctx.quad_buffer.data();
+    if (std::size_t(segments) > ctx.quad_buffer.size()) {
+        try {
+            own.resize(std::size_t(segments));
+        } catch (const std::bad_alloc&) {
+            std::fputs("\a", ctx.console);
+            return;
+        }
+        quads = own.data();
     }
-    build_polyline_quads(v, vertex_count, flags, fast, quads.data());
+    build_polyline_quads(v, vertex_count, flags, fast, quads);
 
     for (int i = 0; i < segments; ++i) {
-        PolylineQuad& q = quads[std::size_t(i)];
+        PolylineQuad& q = quads[i];
         if (thin_segment(v[i], v[i + 1], fast)) {
             ctx.canvas->move_to(q.corners[0].x, q.corners[0].y);
             ctx.canvas->line_to(q.corners[1].x, q.corners[1].y);
             continue;
         }
-        if (i < segments - 1) join_quads(q, quads[std::size_t(i) + 1]);
+        if (i < segments - 1) join_quads(q, quads[i + 1]);
         outline_quad(ctx, q.corners[0], q.corners[1], q.corners[2], q.corners[3]);
         if (fill) fill_quad(ctx, q.corners[0], q.corners[1], q.corners[2], q.corners[3]);
     }

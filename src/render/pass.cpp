@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -46,19 +45,30 @@ namespace {
 
 enum class ReadResult { Drawn, FileEnded };
 
-// A block file's bytes held in memory, read like a file.
-struct MemoryRecordReader {
+// The two ways a pass reads records: `take` gives the next n bytes, or null when the file
+// ends first. From a file they are copied into `scratch`; from memory they are used where
+// they lie.
+struct FileRecordSource {
+    RecordReader& reader;
+    int read_kind() { return reader.read_kind(); }
+    const std::uint8_t* take(std::size_t n, std::uint8_t* scratch) {
+        return reader.read_exact(scratch, n) ? scratch : nullptr;
+    }
+};
+
+// A block file's bytes held in memory.
+struct MemoryRecordSource {
     const std::uint8_t* at;
     const std::uint8_t* end;
     int read_kind() { return at == end ? -1 : *at++; }
-    bool read_exact(std::uint8_t* dst, std::size_t n) {
+    const std::uint8_t* take(std::size_t n, std::uint8_t*) {
         if (std::size_t(end - at) < n) {
             at = end;
-            return false;
+            return nullptr;
         }
-        std::memcpy(dst, at, n);
+        const std::uint8_t* p = at;
         at += n;
-        return true;
+        return p;
     }
 };
 
@@ -90,8 +100,9 @@ void draw_block_records(RenderContext& ctx, Reader& reader, const InsertRecord& 
 template <class Reader>
 ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const InsertTransform* tf,
                        int batch) {
-    std::array<std::uint8_t, kPolylineRecordSize> body;
-    if (!reader.read_exact(body.data(), record_body_size(kind))) return ReadResult::FileEnded;
+    std::array<std::uint8_t, kPolylineRecordSize> scratch;
+    const std::uint8_t* body = reader.take(record_body_size(kind), scratch.data());
+    if (!body) return ReadResult::FileEnded;
     auto move = [tf](float& x, float& y) {
         if (tf) tf->apply(x, y);
     };
@@ -99,14 +110,14 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
 
     switch (RecordKind(kind)) {
     case RecordKind::Line: {
-        LineRecord r = decode_line(body.data());
+        LineRecord r = decode_line(body);
         move(r.x1, r.y1);
         move(r.x2, r.y2);
         draw_line(ctx, r);
         break;
     }
     case RecordKind::Polyline: {
-        const PolylineHeader r = decode_polyline_header(body.data());
+        const PolylineHeader r = decode_polyline_header(body);
         // The vertex records after the body go into the slots in order. A closed polyline with
         // 100 vertices brings a 101st, its closing copy: it is kept beside the slots and drawn.
         // Any beyond are read past and dropped. Only the slots the vertex records fill are
@@ -115,9 +126,10 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         const int count = std::max<int>(r.vertex_count, 0);
         std::array<std::uint8_t, kVertexRecordSize> vb;
         for (int i = 0; i < count; ++i) {
-            if (!reader.read_exact(vb.data(), vb.size())) return ReadResult::FileEnded;
+            const std::uint8_t* bytes = reader.take(vb.size(), vb.data());
+            if (!bytes) return ReadResult::FileEnded;
             if (i > POLYLINE_SLOTS) continue;
-            VertexRecord v = decode_vertex(vb.data());
+            VertexRecord v = decode_vertex(bytes);
             if (insert) {
                 move(v.x, v.y);
                 v.width *= insert->x_scale;
@@ -129,7 +141,7 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         break;
     }
     case RecordKind::Text: {
-        TextRecord r = decode_text(body.data());
+        TextRecord r = decode_text(body);
         if (insert) {
             move(r.x, r.y);
             r.height *= insert->y_scale;
@@ -141,7 +153,7 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         break;
     }
     case RecordKind::Circle: {
-        CircleRecord r = decode_circle(body.data());
+        CircleRecord r = decode_circle(body);
         if (insert) {
             move(r.x, r.y);
             r.radius *= insert->x_scale;  // a circle stays a circle under unequal scales
@@ -150,7 +162,7 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         break;
     }
     case RecordKind::Arc: {
-        ArcRecord r = decode_arc(body.data());
+        ArcRecord r = decode_arc(body);
         if (insert) {
             move(r.x, r.y);
             r.radius *= insert->x_scale;
@@ -161,25 +173,25 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         break;
     }
     case RecordKind::Trace: {
-        TraceRecord r = decode_trace(body.data());
+        TraceRecord r = decode_trace(body);
         for (Corner3& c : r.corners) move(c.x, c.y);
         draw_trace(ctx, r);
         break;
     }
     case RecordKind::Solid: {
-        SolidRecord r = decode_solid(body.data());
+        SolidRecord r = decode_solid(body);
         for (Corner3& c : r.corners) move(c.x, c.y);
         draw_solid(ctx, r);
         break;
     }
     case RecordKind::Point: {
-        PointRecord r = decode_point(body.data());
+        PointRecord r = decode_point(body);
         move(r.x, r.y);
         draw_point(ctx, r);
         break;
     }
     case RecordKind::Insert: {
-        InsertRecord r = decode_insert(body.data());
+        InsertRecord r = decode_insert(body);
         if (insert) {
             // Scales multiply; the nested rotation is kept as stored.
             move(r.x, r.y);
@@ -260,14 +272,14 @@ FileHandle open_block_file(const std::string& path) {
 
 // Draws the block from the pass's cache, reading its file into the cache first when there is
 // room. False when the block is to be read from disk instead.
-bool draw_cached_block(RenderContext& ctx, const std::string& name, const std::string& path,
-                       const InsertRecord& insert, int batch) {
+bool draw_cached_block(RenderContext& ctx, const std::string& name, const InsertRecord& insert,
+                       int batch) {
     BlockFileCache& cache = ctx.block_cache;
     auto it = cache.entries.find(name);
     if (it == cache.entries.end()) {
         if (cache.entries.size() >= BLOCK_CACHE_NAME_LIMIT) return false;
         BlockFileCache::Entry entry;
-        FileHandle file = open_block_file(path);
+        FileHandle file = open_block_file(ctx.block_directory + name);
         if (file) {
             const std::size_t room = BLOCK_CACHE_TOTAL_LIMIT - cache.total_bytes;
             if (read_whole_file(file.get(), std::min(room, BLOCK_CACHE_FILE_LIMIT), entry.bytes)) {
@@ -290,7 +302,7 @@ bool draw_cached_block(RenderContext& ctx, const std::string& name, const std::s
     // The entry stays put while the block is drawn: nested inserts may add entries to the
     // map, but a rehash moves no element, and entries are removed only at the pass's end.
     const std::vector<std::uint8_t>& bytes = it->second.bytes;
-    MemoryRecordReader reader{bytes.data(), bytes.data() + bytes.size()};
+    MemoryRecordSource reader{bytes.data(), bytes.data() + bytes.size()};
     draw_block_records(ctx, reader, insert, batch);
     return true;
 }
@@ -315,7 +327,8 @@ void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, in
         ~EndPass() { cache.clear(); }
     } end_pass{ctx.block_cache};
 
-    RecordReader reader(file);
+    RecordReader buffered(file);
+    FileRecordSource reader{buffered};
     for (int kind = reader.read_kind(); kind != -1 && kind != int(RecordKind::EndOfFile);
          kind = reader.read_kind()) {
         if (!is_entity(kind)) continue;  // stray bytes are skipped one at a time
@@ -328,7 +341,8 @@ void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, in
 }
 
 void draw_block_file(RenderContext& ctx, std::FILE* file, InsertRecord insert, int batch) {
-    RecordReader reader(file, BLOCK_READ_BUFFER);
+    RecordReader buffered(file, BLOCK_READ_BUFFER);
+    FileRecordSource reader{buffered};
     draw_block_records(ctx, reader, insert, batch);
 }
 
@@ -338,15 +352,13 @@ void draw_insert(RenderContext& ctx, InsertRecord insert, int batch) {
     std::string name = block_file_name(field_string(insert.block_name));
     if (std::find(ctx.open_blocks.begin(), ctx.open_blocks.end(), name) != ctx.open_blocks.end())
         return;  // the block is being drawn further up: it inserts itself
-    const std::string path = ctx.block_directory + name;
-
     ctx.open_blocks.push_back(name);
     struct Pop {
         std::vector<std::string>& chain;
         ~Pop() { chain.pop_back(); }
     } pop{ctx.open_blocks};
-    if (ctx.block_cache.active && draw_cached_block(ctx, name, path, insert, batch)) return;
-    FileHandle file = open_block_file(path);
+    if (ctx.block_cache.active && draw_cached_block(ctx, name, insert, batch)) return;
+    FileHandle file = open_block_file(ctx.block_directory + name);
     if (!file) return;  // missing (always so under -E, and for anonymous blocks) or unreadable
     draw_block_file(ctx, file.get(), insert, batch);
 }

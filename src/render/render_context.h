@@ -13,6 +13,7 @@
 #include "records/flags.h"
 #include "records/tables.h"
 #include "render/canvas.h"
+#include "render/drawers.h"
 #include "viewer/view_state.h"
 
 namespace zelk {
@@ -76,9 +77,12 @@ struct RenderContext {
     // Prefix of every block file path, as the converter wrote them; empty: the current directory.
     std::string block_directory;
 
-    std::int16_t entity_colour = 0;
+    std::int16_t entity_colour = 0;  // colour of the entity being drawn; fills stop at it
     // The vertex slots of the polyline being drawn, and one more for a closing copy.
-    std::array<VertexRecord, POLYLINE_SLOTS + 1> vertex_buffer{};  // colour of the entity being drawn; fills stop at it
+    std::array<VertexRecord, POLYLINE_SLOTS + 1> vertex_buffer{};
+    // The quads of the polyline being drawn, one per segment of those vertices; a longer
+    // vertex list (from a caller other than the pass) gets memory of its own.
+    std::array<PolylineQuad, POLYLINE_SLOTS> quad_buffer{};
 
     // Pass bookkeeping: the block files open right now, outermost first, and what is left of
     // the pass's budget of block records.
