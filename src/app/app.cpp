@@ -140,7 +140,7 @@ void convert_step(Run& run) {
 
 void view_step(Run& run) {
     // The display comes with the platform layer; until it is wired in, this build has none.
-    say(run, "\nZELK requires a 640x480x16 color VGA display.");
+    say(run, "ZELK requires a 640x480x16 color VGA display.");
     exit_program(run, EXIT_NO_DISPLAY);
 }
 
@@ -176,7 +176,10 @@ int run_program(Run& run, const std::vector<std::string>& args) {
     try {
         read_command_line(run, args);
         convert_step(run);
-        view_step(run);
+        if (run.view)
+            run.view(run);
+        else
+            view_step(run);
         exit_program(run, EXIT_OK);
         if (!run.flags.has(DISPLAY_QUIET)) std::fprintf(run.console, "\n%s\n", BANNER);
         std::fflush(run.console);

@@ -64,6 +64,8 @@ struct Run {
     std::function<void(Run&)> open_resources;   // step 11: the resource archive
     std::function<void(Run&)> close_resources;  // closes what open_resources opened
     std::function<void()> restore_video_mode;
+    // Step 12 on a machine with a display; when unset, view_step reports there is none.
+    std::function<void(Run&)> view;
 
     bool ended = false;  // the exit routine has run
 };
@@ -73,7 +75,7 @@ void read_command_line(Run& run, const std::vector<std::string>& args);
 // Steps 4 to 11: the banner, opening the files, the conversion, closing the DXF file.
 // Failures go through exit_program, which throws ProgramExit.
 void convert_step(Run& run);
-// Step 12 for a build without a display: says the display mode cannot be set and ends with
+// Step 12 when no display is attached (Run::view unset): says the display mode cannot be set, ending with
 // code 5 through the exit routine.
 void view_step(Run& run);
 

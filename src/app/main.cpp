@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/device_view.h"
 
 int main(int argc, char** argv) {
     zelk::Run run;
-    run.wait_for_two_keys = zelk::wait_for_two_terminal_keys;
+    zelk::Session session;
+    zelk::attach_session(run, session);
     const std::vector<std::string> args(argv + 1, argv + argc);
     return zelk::run_program(run, args);
 }

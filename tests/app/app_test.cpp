@@ -216,9 +216,13 @@ std::string quoted(const std::string& s) {
     return q + "'";
 }
 
-Outcome run_zelk(const TempDir& d, const std::vector<std::string>& args, const std::string& input = "") {
+// The host is chosen from the environment; ZELK_VIDEO=none is a machine whose graphics mode
+// cannot be set, so these runs do not depend on whether the tester has a display.
+Outcome run_zelk(const TempDir& d, const std::vector<std::string>& args, const std::string& input = "",
+                 const std::string& env = "ZELK_VIDEO=none") {
     d.write(".stdin", input);
-    std::string cmd = "cd " + quoted(d.path.string()) + " && " + quoted(ZELK_EXE);
+    std::string cmd = "cd " + quoted(d.path.string()) + " && env -u ZELK_INPUT -u ZELK_MOUSE " + env + " " +
+                      quoted(ZELK_EXE);
     for (const std::string& a : args) cmd += " " + quoted(a);
     cmd += " < .stdin > .stdout 2>&1";
     const int raw = std::system(cmd.c_str());
@@ -231,7 +235,7 @@ Outcome run_zelk(const TempDir& d, const std::vector<std::string>& args, const s
 }
 
 const std::string kBanner = std::string("\n") + BANNER + "\n";
-const std::string kNoDisplay = "\nZELK requires a 640x480x16 color VGA display.\nPress a key.......\n";
+const std::string kNoDisplay = "ZELK requires a 640x480x16 color VGA display.\nPress a key.......\n";
 
 TEST(Program, ExitCodesAndMessages) {
     const std::string cut = kPlan.substr(0, kPlan.find("INSERT"));
@@ -330,6 +334,48 @@ TEST(Program, LongFileNamesAndHostileBlockNames) {
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(work.path)) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"out.rdx"});
+}
+
+// With a display: the headless host stands in for the window, its script for the user.
+TEST(Program, ViewingOnTheDisplay) {
+    const std::string shot_and_keys = "shot seen.png\nkey a\nkey b\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string env;
+        int status;
+        std::string output;  // exact
+        bool picture;        // the script's shot was taken
+    };
+    const Case cases[] = {
+        {"batch view, quiet", {"-Q", "-V", "plan"}, "ZELK_VIDEO=headless ZELK_INPUT=script.txt", 0, "", true},
+        {"batch view, banner twice", {"-v", "plan"}, "ZELK_VIDEO=headless ZELK_INPUT=script.txt", 0,
+         kBanner + "\nExtracting information.............." + kBanner, true},
+        {"batch view, the script ends at once", {"-Q", "-V", "plan"}, "ZELK_VIDEO=headless", 0, "", false},
+        {"no mouse", {"-Q", "plan"}, "ZELK_VIDEO=headless ZELK_MOUSE=none", 3,
+         "\nMouse not detected!\nPress a key.......\n", false},
+        {"with a mouse: the batch view stands in for the viewer", {"-Q", "plan"},
+         "ZELK_VIDEO=headless ZELK_INPUT=script.txt", 0,
+         "\nThe interactive viewer is not built yet: showing the batch view (two keys end it).\n", true},
+        {"a host that cannot start", {"-Q", "-V", "plan"}, "ZELK_VIDEO=bogus", 5,
+         "ZELK_VIDEO must be window, headless or none, not \"bogus\"\n" + kNoDisplay, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        d.write("plan.dxf", kPlan);
+        d.write("script.txt", shot_and_keys);
+        const Outcome o = run_zelk(d, c.args, "", c.env);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.output, c.output);
+        EXPECT_EQ(d.exists("seen.png"), c.picture);
+        if (c.picture) {
+            const std::string png = d.read("seen.png");
+            EXPECT_EQ(png.substr(1, 3), "PNG");
+        }
+        EXPECT_TRUE(d.exists("out.rdx"));
+        EXPECT_FALSE(d.exists("DOOR_LEF.blx"));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#include "app/device_view.h"
+
+#include <cstdio>
+
+#include "devices/data_files.h"
+#include "render/pass.h"
+#include "render/render_context.h"
+
+namespace zelk {
+
+void attach_session(Run& run, Session& s) {
+    run.open_resources = [&s](Run&) { open_resource_archive(s.archive, find_data_file("zelk.res")); };
+    run.close_resources = [&s](Run&) {
+        close_resource_archive(s.archive);
+        release_font(s.text.font);
+    };
+    // In graphics mode the keys come from the window (or the script); otherwise from the
+    // terminal, at once when there is none.
+    run.wait_for_two_keys = [&s] {
+        if (s.devices_open)
+            wait_for_two_keys(s.devices);
+        else
+            wait_for_two_terminal_keys();
+    };
+    run.restore_video_mode = [&s] {
+        if (!s.devices_open) return;
+        leave_graphics_mode(s.devices.display);
+        close_devices(s.devices);
+        s.devices_open = false;
+    };
+    run.view = [&s](Run& r) { device_view_step(r, s); };
+}
+
+void device_view_step(Run& run, Session& s) {
+    if (!open_devices(s.devices)) {
+        // The host could not be set up (a bad input script, say): there is no display.
+        std::fputs("ZELK requires a 640x480x16 color VGA display.", run.console);
+        exit_program(run, EXIT_NO_DISPLAY);
+    }
+    s.devices_open = true;
+
+    if (!run.options.batch_view) {
+        if (mouse_reset(s.devices.mouse).buttons == 0) {
+            std::fputs("\nMouse not detected!", run.console);
+            exit_program(run, EXIT_NO_MOUSE);
+        }
+    }
+
+    RenderContext ctx(s.devices.display, s.devices.mouse, s.text, run.tables, run.info, run.flags, s.view);
+    ctx.console = run.console;
+    ctx.block_directory = run.directory;
+    run_batch_view(ctx, run.records);
+    if (!run.options.batch_view) {
+        // The interactive command loop is not part of this build: the drawing is shown as
+        // the batch view instead, so the user still sees it.
+        std::fputs("\nThe interactive viewer is not built yet: showing the batch view (two keys end it).\n",
+                   run.console);
+        std::fflush(run.console);
+    }
+    wait_for_two_keys(s.devices);
+}
+
+}  // namespace zelk
