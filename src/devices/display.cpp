@@ -813,6 +813,20 @@ void fill_rectangle_w(Display& d, double x1, double y1, double x2, double y2) {
     draw_rectangle(d, true, to_pixel(px1), to_pixel(py1), to_pixel(px2), to_pixel(py2));
 }
 
+bool world_box_may_show(const Display& d, double x1, double y1, double x2, double y2) {
+    const Display::WorldScale& s = world_scale_of(d);
+    double px1, py1, px2, py2;
+    map_point(d, s, x1, y1, px1, py1);
+    map_point(d, s, x2, y2, px2, py2);
+    if (std::isnan(px1) || std::isnan(py1) || std::isnan(px2) || std::isnan(py2)) return true;
+    // A line is passed over when both its ends lie half a pixel beyond a side; two more
+    // pixels leave room for the rounding of the points drawn within the box.
+    constexpr double kMargin = 2.5;
+    const double right = (d.vp_x2 - d.vp_x1) + kMargin, bottom = (d.vp_y2 - d.vp_y1) + kMargin;
+    return !(std::max(px1, px2) < -kMargin || std::min(px1, px2) > right || std::max(py1, py2) < -kMargin ||
+             std::min(py1, py2) > bottom);
+}
+
 void flood_fill_w(Display& d, double x, double y, int boundary) {
     double px, py;
     world_to_pixel_d(d, x, y, px, py);

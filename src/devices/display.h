@@ -121,6 +121,10 @@ void line_to_w(Display&, double x, double y);
 void current_position_w(const Display&, double& x, double& y);
 void set_pixel_w(Display&, double x, double y);
 void fill_rectangle_w(Display&, double x1, double y1, double x2, double y2);
+// False only when the world box (corners in any order) maps wholly beyond one side of the
+// viewport, far enough that every line or pixel drawn within it would be clipped away: a
+// drawer may then leave out what it would draw there. True whenever that is not certain.
+bool world_box_may_show(const Display&, double x1, double y1, double x2, double y2);
 void flood_fill_w(Display&, double x, double y, int boundary);
 
 // Text window on the 30x80 grid of 8x16 cells, and writing a string at the text position

@@ -13,6 +13,9 @@ void DisplayCanvas::set_pixel(double x, double y) { set_pixel_w(display, x, y); 
 void DisplayCanvas::flood_fill(double x, double y, int boundary) {
     flood_fill_w(display, x, y, boundary);
 }
+bool DisplayCanvas::may_show(double x1, double y1, double x2, double y2) {
+    return world_box_may_show(display, x1, y1, x2, y2);
+}
 void DisplayCanvas::text(const TextRecord& record, int entity_colour, bool fast,
                          const ScreenRect& drawing_area, const ViewWindow& fitted_window) {
     draw_text_entity(display, text_state, record, entity_colour, fast, drawing_area, fitted_window);

@@ -24,6 +24,9 @@ struct WorldCanvas {
     // A TEXT record whose layer is shown, in the colour the layer selection chose.
     virtual void text(const TextRecord& record, int entity_colour, bool fast,
                       const ScreenRect& drawing_area, const ViewWindow& fitted_window) = 0;
+    // False when nothing drawn within the world box could be seen, so a drawer may skip it;
+    // a canvas that cannot tell says true.
+    virtual bool may_show(double, double, double, double) { return true; }
 };
 
 // The real thing: world operations of the software display, TEXT through the text drawer.
@@ -40,6 +43,7 @@ struct DisplayCanvas final : WorldCanvas {
     void flood_fill(double x, double y, int boundary) override;
     void text(const TextRecord& record, int entity_colour, bool fast,
               const ScreenRect& drawing_area, const ViewWindow& fitted_window) override;
+    bool may_show(double x1, double y1, double x2, double y2) override;
 };
 
 }  // namespace zelk

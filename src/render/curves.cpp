@@ -62,13 +62,27 @@ void draw_arc_segments(RenderContext& ctx, float cx, float cy, float r, float a0
     }
 }
 
+namespace {
+
+// Whether any chord of the curve about (cx, cy) could show: its points lie within the
+// radius, give or take their rounding to single precision, which the box allows for.
+bool curve_may_show(RenderContext& ctx, float cx, float cy, float r) {
+    const double reach = std::fabs(double(r)) * (1 + 1e-6) + (std::fabs(double(cx)) + std::fabs(double(cy))) * 1e-6;
+    if (!std::isfinite(reach) || !std::isfinite(cx) || !std::isfinite(cy)) return true;
+    return ctx.canvas->may_show(cx - reach, cy - reach, cx + reach, cy + reach);
+}
+
+}  // namespace
+
 void draw_circle(RenderContext& ctx, CircleRecord circle) {
     if (!select_layer(ctx, field_string(circle.layer))) return;
+    if (!curve_may_show(ctx, circle.x, circle.y, circle.radius)) return;
     draw_arc_segments(ctx, circle.x, circle.y, circle.radius, 0.0f, 360.0f);
 }
 
 void draw_arc(RenderContext& ctx, ArcRecord arc) {
     if (!select_layer(ctx, field_string(arc.layer))) return;
+    if (!curve_may_show(ctx, arc.x, arc.y, arc.radius)) return;
     draw_arc_segments(ctx, arc.x, arc.y, arc.radius, arc.start_angle, arc.end_angle);
 }
 

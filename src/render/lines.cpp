@@ -1,4 +1,5 @@
 // Lines, points and polylines.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -91,6 +92,20 @@ void join_quads(PolylineQuad& current, PolylineQuad& next) {
     current.corners[2] = next.corners[3] = b;
 }
 
+// False when the polyline is drawn as centre lines only and all of its vertices lie beyond
+// one side of the view, so every one of its lines would be clipped away. Wide segments are
+// always drawn: their mitres may reach any distance from the vertices.
+bool centre_lines_may_show(RenderContext& ctx, const VertexRecord* v, int vertex_count, bool fast) {
+    float x_min = v[0].x, x_max = v[0].x, y_min = v[0].y, y_max = v[0].y;
+    for (int i = 0; i < vertex_count; ++i) {
+        if (!fast && v[i].width != 0.0f) return true;
+        if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) return true;
+        x_min = std::min(x_min, v[i].x), x_max = std::max(x_max, v[i].x);
+        y_min = std::min(y_min, v[i].y), y_max = std::max(y_max, v[i].y);
+    }
+    return ctx.canvas->may_show(x_min, y_min, x_max, y_max);
+}
+
 }  // namespace
 
 void build_polyline_quads(const VertexRecord* v, int vertex_count, std::int16_t flags, bool fast,
@@ -109,6 +124,7 @@ void draw_polyline_vertices(RenderContext& ctx, std::string_view layer, std::int
     if (segments < 1) return;
     const bool fast = ctx.flags.has(DISPLAY_FAST);
     const bool fill = ctx.flags.has(DISPLAY_FILL) && !fast;
+    if (!centre_lines_may_show(ctx, v, vertex_count, fast)) return;
 
     // Every polyline of a pass fits the context's buffer, so drawing one allocates nothing.
     std::vector<PolylineQuad> own;
