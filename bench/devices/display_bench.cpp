@@ -2,10 +2,12 @@
 // plain loop setting the same pixels straight into the planes.
 //   bench_devices [seconds per figure, default 0.3]
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "devices/display.h"
@@ -117,6 +119,50 @@ int main(int argc, char** argv) {
     bench_lines("long lines, masked 0xF0F0", long_lines, 0xF0F0, 0);
     bench_lines("short lines (10 px), solid", short_lines, 0xFFFF, 0);
     bench_lines("short lines (10 px), masked 0xCCCC", short_lines, 0xCCCC, 0);
+
+    {
+        // World lines as the renderer draws them: circles of 16 chords, 5 to 40 pixels across,
+        // some beyond the screen's edges.
+        std::vector<std::vector<std::pair<double, double>>> circles;
+        for (int i = 0; i < 256; ++i) {
+            const double cx = (i * 37) % 120 - 10, cy = (i * 53) % 120 - 10, r = 0.5 + (i % 8) * 0.5;
+            std::vector<std::pair<double, double>> chain;
+            for (int k = 0; k <= 16; ++k)
+                chain.push_back({cx + r * std::cos(k * 0.39269908), cy + r * std::sin(k * 0.39269908)});
+            circles.push_back(chain);
+        }
+        auto draw = [&](Display& d) {
+            for (const auto& chain : circles) {
+                move_to_w(d, chain[0].first, chain[0].second);
+                for (std::size_t k = 1; k < chain.size(); ++k) line_to_w(d, chain[k].first, chain[k].second);
+            }
+        };
+        Display one;
+        set_world_window(one, 0, 0, 100, 100);
+        draw(one);
+        const std::vector<Pixel> lit = lit_pixels(one);
+        Display d;
+        set_world_window(d, 0, 0, 100, 100);
+        const double t = time_per_call([&] { draw(d); });
+        Display f;
+        const double tf = time_per_call([&] { set_pixels(f, lit, 15); });
+        report("world circles (16 chords)", t, tf, "circles", static_cast<double>(circles.size()), 0);
+
+        // The default grid: 101 x 101 dots over a window of 100 x 100.
+        Display g;
+        set_world_window(g, 0, 0, 100, 100);
+        auto grid = [&](Display& on) {
+            for (float x = 0; x <= 100; x += 1)
+                for (float y = 0; y <= 100; y += 1) set_pixel_w(on, x, y);
+        };
+        Display shown;
+        set_world_window(shown, 0, 0, 100, 100);
+        grid(shown);
+        const std::vector<Pixel> dots = lit_pixels(shown);
+        const double tg = time_per_call([&] { grid(g); });
+        const double tgf = time_per_call([&] { set_pixels(f, dots, 15); });
+        report("grid of 101 x 101 world dots", tg, tgf, "grids", 1.0, 0);
+    }
 
     {
         Display d;
