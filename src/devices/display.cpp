@@ -31,7 +31,7 @@ int to_pixel(double v) {
     if (v > kFarAway) return kFarAway;
     const int i = static_cast<int>(v);  // towards zero; v - i is exact
     const double f = v - i;
-    return f >= 0.5 ? i + 1 : f <= -0.5 ? i - 1 : i;
+    return i + int(f >= 0.5) - int(f <= -0.5);
 }
 
 // Per-plane colour masks: 0xFF where the colour index has that plane's bit.
@@ -728,7 +728,7 @@ void draw_world_segment(Display& d, const Display::WorldScale& s, WorldPoint a, 
         pay <= bottom && pby >= -0.499 && pby <= bottom) {
         auto round = [](double v) {
             const int i = static_cast<int>(v);
-            return v - i >= 0.5 ? i + 1 : i;
+            return i + int(v - i >= 0.5);
         };
         line_pixels(d, d.vp_x1 + round(pax), d.vp_y1 + round(pay), d.vp_x1 + round(pbx),
                     d.vp_y1 + round(pby), 0);
