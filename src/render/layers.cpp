@@ -31,9 +31,11 @@ int select_layer(RenderContext& ctx, std::string_view layer_name) {
     }
     const LayerTable& table = ctx.tables.layers;
     const int rows = std::clamp<int>(table.layer_count, 0, LAYER_SLOTS);
+    // The first characters tell most rows apart before the names are measured and compared.
+    const char first = layer_name.empty() ? '\0' : layer_name[0];
     for (int i = 0; i < rows; ++i) {
         const LayerEntry& row = table.entries[i];
-        if (field_string(row.name, sizeof row.name) != layer_name) continue;
+        if (row.name[0] != first || field_string(row.name, sizeof row.name) != layer_name) continue;
         if (row.visible == 0) return 0;
         take_row(ctx, row);
         return 1;
