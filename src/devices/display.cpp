@@ -167,6 +167,7 @@ void line_pixels_in(Display& d, int x0, int y0, int x1, int y1, int phase) {
 }
 
 void line_pixels(Display& d, int x0, int y0, int x1, int y1, int phase) {
+    d.work += static_cast<std::uint64_t>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
     if (d.write_mode == WriteMode::Xor)
         line_pixels_in<true>(d, x0, y0, x1, y1, phase);
     else
@@ -472,6 +473,7 @@ void current_position(const Display& d, int& x, int& y) {
 }
 
 void set_pixel(Display& d, int x, int y) {
+    ++d.work;
     const long long ax = static_cast<long long>(d.vp_x1) + x, ay = static_cast<long long>(d.vp_y1) + y;
     if (!in_viewport_abs(d, ax, ay)) return;
     plot_abs(d, static_cast<int>(ax), static_cast<int>(ay), ColourMasks(d.colour), false);
@@ -596,6 +598,7 @@ void flood_fill(Display& d, int x, int y, int boundary) {
         const int r = find_right(row, s.x, false) - 1;
         clear_bits(row, l, r);
         fill_span_abs(d, s.y, l, r, cm, false);
+        d.work += static_cast<std::uint64_t>(r - l + 1) / 8 + 1;
         for (int ny : {s.y - 1, s.y + 1}) {
             if (ny < d.vp_y1 || ny > d.vp_y2) continue;
             const std::uint64_t* nrow = row_of(ny);

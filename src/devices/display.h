@@ -74,6 +74,10 @@ struct Display {
     // Bumped by every operation that changes a pixel or the palette, so a host can tell
     // whether the picture needs presenting again.
     std::uint64_t generation = 0;
+    // Grows with the pixels the drawing operations step over: one per set_pixel call and per
+    // pixel of a line, one per eight pixels of a flood fill. Never reset; a caller that
+    // bounds its drawing (the drawing pass in block files) compares two readings.
+    std::uint64_t work = 0;
 
     Display();
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "devices/display.h"
 #include "devices/mouse.h"
 #include "records/record_io.h"
 #include "render/drawers.h"
@@ -146,6 +147,8 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
             move(r.x, r.y);
             r.height *= insert->y_scale;
             r.rotation += insert->rotation;
+            ctx.block_records_left -=
+                static_cast<std::int64_t>(field_string(r.text).size() / BLOCK_WORK_CHARACTERS);
         }
         if (select_layer(ctx, field_string(r.layer)))
             ctx.canvas->text(r, ctx.entity_colour, ctx.flags.has(DISPLAY_FAST),
@@ -219,6 +222,14 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
+// The pixels drawn for block records since the last charge go against the pass's budget.
+// Nested inserts charge their own as they go, so nothing is counted twice.
+void charge_block_pixels(RenderContext& ctx) {
+    const std::uint64_t units = (ctx.display.work - ctx.block_work_mark) / BLOCK_WORK_PIXELS;
+    ctx.block_records_left -= static_cast<std::int64_t>(units);
+    ctx.block_work_mark += units * BLOCK_WORK_PIXELS;
+}
+
 template <class Reader>
 void draw_block_records(RenderContext& ctx, Reader& reader, const InsertRecord& insert, int batch) {
     ctx.text.loaded_text_font = 0;
@@ -239,6 +250,7 @@ void draw_block_records(RenderContext& ctx, Reader& reader, const InsertRecord& 
         if (interactive) mouse_hide(ctx.mouse);
         const ReadResult result = draw_record(ctx, reader, kind, &tf, batch);
         if (interactive) mouse_show(ctx.mouse);
+        charge_block_pixels(ctx);
         if (result == ReadResult::FileEnded) break;
     }
 }
@@ -352,6 +364,8 @@ void draw_insert(RenderContext& ctx, InsertRecord insert, int batch) {
     std::string name = block_file_name(field_string(insert.block_name));
     if (std::find(ctx.open_blocks.begin(), ctx.open_blocks.end(), name) != ctx.open_blocks.end())
         return;  // the block is being drawn further up: it inserts itself
+    // Pixels drawn outside block files are not the budget's business.
+    if (ctx.open_blocks.empty()) ctx.block_work_mark = ctx.display.work;
     ctx.open_blocks.push_back(name);
     struct Pop {
         std::vector<std::string>& chain;

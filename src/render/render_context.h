@@ -26,10 +26,15 @@ struct TextState;
 // already open further up; this limit bounds the chain (and so the open block files) besides.
 constexpr int MAX_INSERT_DEPTH = 32;
 // Blocks of blocks multiply: a few small blocks each inserting the next ten times make a
-// picture of billions of records. Past this many records (kind bytes, stray ones included)
-// read from block files in one pass, further inserts are passed over, so a hostile file
-// cannot hang the pass.
-constexpr std::int64_t MAX_BLOCK_RECORDS_PER_PASS = 20'000'000;
+// picture of billions of records. Drawing inside block files is counted in units: one per
+// record (kind bytes, stray ones included), one per BLOCK_WORK_PIXELS pixels the display
+// steps over for them, and one per BLOCK_WORK_CHARACTERS characters of a TEXT, whose
+// glyphs are looked up even where nothing is drawn. Past this many units in one pass, further
+// inserts are passed over, so a hostile file cannot hang the pass: a record count alone let
+// a few kilobytes of nested texts, fills or long lines hold a pass for minutes.
+constexpr std::int64_t MAX_BLOCK_RECORDS_PER_PASS = 4'000'000;
+constexpr std::uint64_t BLOCK_WORK_PIXELS = 16;
+constexpr std::size_t BLOCK_WORK_CHARACTERS = 1;
 
 // Block files as read within one pass. Inserts of the same few blocks are many (a drawing
 // inserts its door block at every door), and opening, reading and closing the file for each
@@ -88,6 +93,8 @@ struct RenderContext {
     // the pass's budget of block records.
     std::vector<std::string> open_blocks;
     std::int64_t block_records_left = MAX_BLOCK_RECORDS_PER_PASS;
+    // The display's work counter up to which block drawing has been charged to the budget.
+    std::uint64_t block_work_mark = 0;
     BlockFileCache block_cache;
 
     RenderContext(Display& d, MouseDriver& m, TextState& t, const DrawingTables& tb,

@@ -16,7 +16,10 @@ int clamp_colour(int colour) { return std::clamp(colour, 0, 15); }
 // value that could overflow its own arithmetic.
 void plot(Display& d, long long x, long long y) {
     constexpr long long kFar = 1 << 20;
-    if (x < -kFar || x > kFar || y < -kFar || y > kFar) return;
+    if (x < -kFar || x > kFar || y < -kFar || y > kFar) {
+        ++d.work;  // stepped over all the same: callers bound their drawing by it
+        return;
+    }
     set_pixel(d, static_cast<int>(x), static_cast<int>(y));
 }
 

@@ -433,6 +433,33 @@ TEST(DisplayFill, FloodFillCases) {
     EXPECT_EQ(count_colour(d, 15), SCREEN_WIDTH * SCREEN_HEIGHT);
 }
 
+TEST(DisplayWork, GrowsWithThePixelsSteppedOver) {
+    struct Case {
+        const char* name;
+        void (*draw)(Display&);
+        std::uint64_t min, max;
+    };
+    const Case cases[] = {
+        {"a pixel", [](Display& d) { set_pixel(d, 5, 5); }, 1, 1},
+        {"a pixel off the screen", [](Display& d) { set_pixel(d, -5, 5); }, 1, 1},
+        {"a diagonal of 100 pixels", [](Display& d) { move_to(d, 0, 0), line_to(d, 99, 99); }, 100, 100},
+        {"a dashed level line across", [](Display& d) {
+             set_line_style(d, 0xF0F0);
+             move_to(d, -50, 7), line_to(d, 5000, 7);
+         }, 640, 640},
+        // A flood fill paints a byte at a time: one unit per eight pixels and per run.
+        {"a whole-screen flood fill", [](Display& d) { flood_fill(d, 3, 3, 15); },
+         SCREEN_WIDTH * SCREEN_HEIGHT / 8, SCREEN_WIDTH * SCREEN_HEIGHT / 8 + 2 * SCREEN_HEIGHT},
+    };
+    for (const Case& c : cases) {
+        Display d;
+        d.work = 1000;
+        c.draw(d);
+        EXPECT_GE(d.work - 1000, c.min) << c.name;
+        EXPECT_LE(d.work - 1000, c.max) << c.name;
+    }
+}
+
 TEST(DisplayImage, SaveHasTheBlockLayoutAndPutRestoresIt) {
     Display d;
     // Row 0 of a 10x2 rectangle at (5, 3): colours 0..9; row 1: 15 everywhere.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "render/pass.h"
 #include "record_files.h"
@@ -359,6 +361,105 @@ TEST(DrawInsert, ABlockFileWithoutEndStopsAtTheBudget) {
     run_pass(f, r);
     EXPECT_EQ(f.recorder.only(Op::Pixel).size(), 1u) << "the pass went on after it";
     EXPECT_EQ(f.ctx.block_records_left, 0);
+}
+
+// Blocks' records for the budget tests: a level line across the whole screen, a filled solid
+// over most of it, a TEXT of `length` capital letters.
+RecordBytes& across_line(RecordBytes& b) { return b.line(-1000, 50, 1000, 50); }
+RecordBytes& big_solid(RecordBytes& b, const char* layer) {
+    SolidRecord s;
+    const float xy[4][2] = {{10, 10}, {90, 10}, {10, 90}, {90, 90}};
+    for (int i = 0; i < 4; ++i) s.corners[i].x = xy[i][0], s.corners[i].y = xy[i][1];
+    set_field(s.layer, layer);
+    return b.add(RecordKind::Solid, s, kSolidRecordSize);
+}
+RecordBytes& long_text(RecordBytes& b, std::size_t length) {
+    TextRecord t;
+    set_field(t.text, std::string(length, 'W'));
+    t.x = 0, t.y = 50, t.height = 8;
+    set_field(t.layer, "0");
+    return b.add(RecordKind::Text, t, kTextRecordSize);
+}
+
+TEST(DrawInsert, BlockDrawingIsChargedByItsPixelsAndCharacters) {
+    struct Case {
+        const char* label;
+        std::function<void(RecordBytes&)> records;
+        std::int64_t min_units, max_units;
+    };
+    // One unit for the record; a line across the 640 pixels adds 640 / 16; a TEXT adds one
+    // per character (under -F, so nothing of it is drawn).
+    const Case cases[] = {
+        {"a point", [](RecordBytes& b) { b.point(50, 50); }, 1, 1},
+        {"a line across the screen", [](RecordBytes& b) { across_line(b); }, 38, 42},
+        {"a line beyond the screen", [](RecordBytes& b) { b.line(-1000, -500, 1000, -500); }, 1, 1},
+        {"a TEXT of 40 characters", [](RecordBytes& b) { long_text(b, 40); }, 41, 41},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        RecordBytes block;
+        c.records(block);
+        write_file("B.blx", block.end_block().bytes);
+        RenderFixture f;
+        f.ctx.canvas = &f.ctx.display_canvas;
+        f.flags.bits = DISPLAY_FAST;
+        f.display.work = 12345;  // whatever was drawn before the insert is not charged
+        set_viewport(f.display, 0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
+        set_world_window(f.display, -16.67, 0, 116.67, 100);
+        f.ctx.block_records_left = 1000;
+        InsertRecord ins;
+        set_field(ins.block_name, "B");
+        draw_insert(f.ctx, ins, BATCH_VIEW);
+        const std::int64_t spent = 1000 - f.ctx.block_records_left;
+        EXPECT_GE(spent, c.min_units) << c.label;
+        EXPECT_LE(spent, c.max_units) << c.label;
+    }
+}
+
+// Seven levels of blocks, each inserting the next ten times, over a bottom block of a few
+// costly records: a drawing of about 3 kilobytes. Counted by records alone, each of these
+// held a pass for a minute or more; charged by their work they stop at the budget.
+TEST(DrawInsert, MultipliedCostlyBlocksStopAtThePassBudget) {
+    struct Case {
+        const char* label;
+        std::function<void(RecordBytes&)> bottom;
+        std::uint8_t flags;
+    };
+    const Case cases[] = {
+        {"long lines", [](RecordBytes& b) { for (int i = 0; i < 10; ++i) across_line(b); }, 0},
+        {"filled solids of two colours", [](RecordBytes& b) { big_solid(b, "RED"), big_solid(b, "GREEN"); },
+         DISPLAY_FILL},
+        {"long texts", [](RecordBytes& b) { for (int i = 0; i < 10; ++i) long_text(b, 79); }, 0},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        link_fonts(dir);
+        for (int i = 0; i < 7; ++i) {
+            RecordBytes b;
+            for (int k = 0; k < 10; ++k) b.insert(("M" + std::to_string(i + 1)).c_str(), 0, 0);
+            write_file("M" + std::to_string(i) + ".blx", b.end_block().bytes);
+        }
+        RecordBytes bottom;
+        c.bottom(bottom);
+        write_file("M7.blx", bottom.end_block().bytes);
+
+        RenderFixture f;
+        f.ctx.canvas = &f.ctx.display_canvas;
+        f.add_layer("RED", 4, "CONTINUOUS");
+        f.add_layer("GREEN", 2, "CONTINUOUS");
+        f.flags.bits = c.flags;
+        RecordBytes r;
+        r.insert("M0", 0, 0).point(1, 1).end_of_file();
+        run_pass(f, r);
+        EXPECT_LE(f.ctx.block_records_left, 0) << c.label;
+        // Unbounded, these come to billions of pixels.
+        EXPECT_LT(f.display.work, std::uint64_t(MAX_BLOCK_RECORDS_PER_PASS) * BLOCK_WORK_PIXELS + 1'000'000)
+            << c.label;
+        // The drawing goes on after the insert: the point, in the first layer's colour.
+        int px = 0, py = 0;
+        world_to_pixel(f.display, 1, 1, px, py);
+        EXPECT_EQ(get_pixel(f.display, px, py), 4) << c.label;
+    }
 }
 
 }  // namespace
