@@ -50,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InputScript parsed;
     if (!parse_input_script(text, parsed, error)) {
         check(error.rfind("ZELK_INPUT line ", 0) == 0, "input_script", "a refusal that names no line");
-        check(error.size() < 200, "input_script", "a refusal message that is not short");
+        // Words are shown cut to 40 characters, each unprintable byte as \xNN: one bounded line.
+        check(error.size() < 512, "input_script", "a refusal message that is not short");
+        check(error.find('\n') == std::string::npos, "input_script", "a refusal message of more than one line");
         return 0;
     }
     check(error.empty(), "input_script", "an accepted script with an error message");
