@@ -119,7 +119,11 @@ void draw_ellipse(Display&, bool filled, int x1, int y1, int x2, int y2);
 void flood_fill(Display&, int x, int y, int boundary);
 
 // World drawing: the same operations through the world window. Coordinates may be huge,
-// infinite or not a number; they are clipped in double precision before any stepping.
+// infinite or not a number; they are clipped before any stepping. A line's far ends are
+// first brought in along it by halving, so a line between points 1e38 apart still lands on
+// the right pixels. A line with a NaN coordinate draws nothing; one whose end has a single
+// infinite coordinate is the ray from its other (finite) end along that axis, towards the
+// infinity's sign; with more than one infinite coordinate it draws nothing.
 void move_to_w(Display&, double x, double y);
 void line_to_w(Display&, double x, double y);
 void current_position_w(const Display&, double& x, double& y);
