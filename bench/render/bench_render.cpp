@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,48 @@ std::uint64_t read_records(std::FILE* file) {
         }
     }
     return records;
+}
+
+// Entities a full pass hands to the drawers: the records of a record file and, for each
+// INSERT, those of its block file and the blocks it inserts, a block already open further up
+// being cut as the pass cuts it. Counted once per block name.
+std::uint64_t count_entities(const std::string& dir, std::FILE* file, int end_kind,
+                             std::map<std::string, std::uint64_t>& memo, std::vector<std::string>& chain);
+
+std::uint64_t count_block(const std::string& dir, const std::string& name,
+                          std::map<std::string, std::uint64_t>& memo, std::vector<std::string>& chain) {
+    if (std::find(chain.begin(), chain.end(), name) != chain.end()) return 0;
+    if (auto it = memo.find(name); it != memo.end()) return it->second;
+    std::FILE* f = std::fopen((dir + name).c_str(), "rb");
+    if (!f) return memo[name] = 0;
+    chain.push_back(name);
+    const std::uint64_t n = count_entities(dir, f, 12, memo, chain);
+    chain.pop_back();
+    std::fclose(f);
+    return memo[name] = n;
+}
+
+std::uint64_t count_entities(const std::string& dir, std::FILE* file, int end_kind,
+                             std::map<std::string, std::uint64_t>& memo, std::vector<std::string>& chain) {
+    zelk::RecordReader reader(file);
+    std::vector<std::uint8_t> body(zelk::kPolylineRecordSize);
+    std::uint64_t n = 0;
+    for (int kind = reader.read_kind(); kind != -1 && kind != end_kind; kind = reader.read_kind()) {
+        const std::size_t size = zelk::record_body_size(kind);
+        if (size == 0) continue;
+        if (!reader.read_exact(body.data(), size)) break;
+        ++n;
+        if (kind == 2) {
+            const zelk::PolylineRecord p = zelk::decode_polyline(body.data());
+            std::uint8_t v[zelk::kVertexRecordSize];
+            for (int i = 0; i < p.vertex_count; ++i)
+                if (!reader.read_exact(v, sizeof v)) return n;
+        } else if (kind == 9) {
+            const zelk::InsertRecord ins = zelk::decode_insert(body.data());
+            n += count_block(dir, zelk::block_file_name(zelk::field_string(ins.block_name)), memo, chain);
+        }
+    }
+    return n;
 }
 
 // Takes every drawing operation and does nothing: what a pass costs without the rasteriser.
@@ -132,6 +175,16 @@ int main(int argc, char** argv) {
     std::printf("read out.rdx once:      %8.3f s  (%llu records, %.1f M records/s)\n", read_time,
                 static_cast<unsigned long long>(records), records / read_time / 1e6);
 
+    std::uint64_t entities = 0;
+    {
+        std::map<std::string, std::uint64_t> memo;
+        std::vector<std::string> chain;
+        std::rewind(rdx);
+        entities = count_entities(dir, rdx, 10, memo, chain);
+        std::printf("a full pass draws %llu entities, %llu of them from blocks\n",
+                    static_cast<unsigned long long>(entities), static_cast<unsigned long long>(entities - records));
+    }
+
     zelk::Display display;
     zelk::MouseDriver mouse;
     zelk::TextState text;
@@ -162,18 +215,17 @@ int main(int argc, char** argv) {
         if (only != 0 && &v != &views[only - 1]) continue;
         flags.bits = v.bits;
         ctx.canvas = v.canvas ? v.canvas : &ctx.display_canvas;
-        std::int64_t block_records = 0;
+        bool budget_spent = false;
         const double t = best_of(3, [&] {
             std::rewind(rdx);
             zelk::draw_record_file(ctx, rdx, v.window, zelk::BATCH_VIEW);
-            block_records = zelk::MAX_BLOCK_RECORDS_PER_PASS - ctx.block_records_left;
+            budget_spent = ctx.block_records_left <= 0;
         });
         if (at_limits == 0) at_limits = t;
-        const double entities = double(records) + double(block_records);
-        std::printf("%s%8.3f s  (%.1f M entities/s, %lld of them from blocks; %.2fx the read)"
-                    "  picture %016llx\n",
-                    v.name, t, entities / t / 1e6, static_cast<long long>(block_records),
-                    t / read_time, static_cast<unsigned long long>(picture_hash(display)));
+        std::printf("%s%8.3f s  (%.1f M entities/s; %.2fx the read)  picture %016llx%s\n", v.name, t,
+                    double(entities) / t / 1e6, t / read_time,
+                    static_cast<unsigned long long>(picture_hash(display)),
+                    budget_spent ? "  (block budget spent: inserts left out)" : "");
     }
     std::printf("goal: redraw at the limits within 3x of the read: %s\n",
                 at_limits <= 3 * read_time ? "met" : "NOT met");
