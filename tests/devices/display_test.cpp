@@ -286,6 +286,19 @@ TEST(DisplayWorld, HugeLinesThroughTheScreenLightTheSamePixelsAsNearOnes) {
     EXPECT_EQ(screen_pixel(d, SCREEN_WIDTH - 1, 0), 14);
 }
 
+TEST(DisplayWorld, ALineStartsWhereTheCurrentPointLiesUnderTheWindowNowInForce) {
+    // The start of a world line is mapped when it is moved to; a window changed in between
+    // must map it again.
+    LinePair q(0, 0, 100, 100);
+    set_world_window(q.a, 0, 0, 50, 50);
+    LinePair::line(q.a, 10, 10, 40, 20);
+    move_to_w(q.b, 10, 10);
+    set_world_window(q.b, 0, 0, 50, 50);
+    line_to_w(q.b, 40, 20);
+    EXPECT_GT(count_colour(q.a, 14), 100);
+    EXPECT_TRUE(q.same());
+}
+
 TEST(DisplayWorld, OneFarEndKeepsTheLineAndTheStylePhase) {
     struct Case {
         double far_x, near_x;  // the same line, from far_x or from near_x, to x = 100
