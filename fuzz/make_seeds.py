@@ -82,6 +82,29 @@ write("dxf_convert", "huge_numbers.dxf",
       + dxf((0, "SECTION"), (2, "ENTITIES"), (0, "CIRCLE"), (10, "0"), (20, "0"), (40, "1e30"),
             (0, "TEXT"), (10, "0"), (20, "0"), (40, "1e20"), (1, "X" * 200), (0, "ENDSEC"), (0, "EOF")))
 
+# Blocks inserting blocks ten times over, down to texts, fills of two colours and long lines.
+def nested(levels):
+    body = [(0, "TEXT"), (8, "A"), (10, "0"), (20, "50"), (40, "8"), (1, "W" * 30),
+            (0, "SOLID"), (8, "A"), (10, "10"), (20, "10"), (11, "90"), (21, "10"), (12, "10"), (22, "90"),
+            (13, "90"), (23, "90"),
+            (0, "SOLID"), (8, "B"), (10, "10"), (20, "10"), (11, "90"), (21, "10"), (12, "10"), (22, "90"),
+            (13, "90"), (23, "90"),
+            (0, "LINE"), (8, "0"), (10, "-1000"), (20, "50"), (11, "1000"), (21, "50")]
+    out = dxf((0, "SECTION"), (2, "HEADER"), (9, "$FILLMODE"), (70, "1"), (0, "ENDSEC"),
+              (0, "SECTION"), (2, "TABLES"), (0, "TABLE"), (2, "LAYER"),
+              (0, "LAYER"), (2, "A"), (70, "0"), (62, "1"), (6, "CONTINUOUS"),
+              (0, "LAYER"), (2, "B"), (70, "0"), (62, "3"), (6, "CONTINUOUS"), (0, "ENDTAB"), (0, "ENDSEC"),
+              (0, "SECTION"), (2, "BLOCKS"))
+    out += dxf((0, "BLOCK"), (2, "N0"), (70, "0"), (10, "0"), (20, "0"), *body, (0, "ENDBLK"))
+    for lvl in range(1, levels + 1):
+        ins = [p for _ in range(10) for p in [(0, "INSERT"), (2, "N%d" % (lvl - 1)), (10, "0"), (20, "0")]]
+        out += dxf((0, "BLOCK"), (2, "N%d" % lvl), (70, "0"), (10, "0"), (20, "0"), *ins, (0, "ENDBLK"))
+    return out + dxf((0, "ENDSEC"), (0, "SECTION"), (2, "ENTITIES"), (0, "INSERT"), (2, "N%d" % levels),
+                     (10, "0"), (20, "0"), (0, "ENDSEC"), (0, "EOF")) + "\x00"  # last byte: no options
+
+
+write("dxf_convert", "nested_blocks.dxf", nested(2))
+
 # ---- Record files -------------------------------------------------------------------------
 
 def layer(name):
