@@ -232,7 +232,9 @@ void charge_block_pixels(RenderContext& ctx) {
 
 template <class Reader>
 void draw_block_records(RenderContext& ctx, Reader& reader, const InsertRecord& insert, int batch) {
-    ctx.text.loaded_text_font = 0;
+    // The font the pass loaded for its texts is kept for the block's: within a pass only the
+    // TEXT drawer loads fonts, so it is the right one, and reading the font file again at
+    // every insert of a block with a text made a pass of nested inserts take minutes.
     const bool interactive = batch != 1;
     if (interactive)
         mouse_show(ctx.mouse);

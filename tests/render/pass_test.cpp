@@ -5,6 +5,7 @@
 #include <string>
 
 #include "render/pass.h"
+#include "text/text.h"
 #include "record_files.h"
 #include "recording_canvas.h"
 #include "viewer/pointer_shapes.h"
@@ -460,6 +461,30 @@ TEST(DrawInsert, MultipliedCostlyBlocksStopAtThePassBudget) {
         world_to_pixel(f.display, 1, 1, px, py);
         EXPECT_EQ(get_pixel(f.display, px, py), 4) << c.label;
     }
+}
+
+TEST(DrawInsert, ABlocksTextUsesTheFontThePassHasLoaded) {
+    ScratchDirectory dir;
+    link_fonts(dir);
+    RenderFixture f;
+    f.ctx.canvas = &f.ctx.display_canvas;
+    load_font(f.text.font, "13x8.fon");
+    f.text.loaded_text_font = 13;
+    // Gone from disk: a TEXT that read its font again would end the program here.
+    for (const char* font : {"5x3.fon", "8x5.fon", "13x8.fon", "20x12.fon"}) std::filesystem::remove(font);
+    set_world_window(f.display, 0, 0, 100, 75);
+    f.view.drawing_area = {1, 1, 639, 479};
+    f.view.fitted_window = {0, 0, 100, 75};
+    TextRecord t;
+    set_field(t.text, "HI");
+    t.x = 10, t.y = 30, t.height = 1.6f;  // 10 pixels: the 13-row font
+    RecordBytes block;
+    write_file("T.blx", block.add(RecordKind::Text, t, kTextRecordSize).end_block().bytes);
+    InsertRecord ins;
+    set_field(ins.block_name, "T");
+    for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(draw_insert(f.ctx, ins, BATCH_VIEW)) << "insert " << i;
+    EXPECT_EQ(f.text.loaded_text_font, 13);
+    EXPECT_GT(f.display.work, 0u) << "the text was drawn";
 }
 
 }  // namespace
