@@ -547,6 +547,7 @@ void draw_ellipse(Display& d, bool filled, int x1, int y1, int x2, int y2) {
 }
 
 void flood_fill(Display& d, int x, int y, int boundary) {
+    d.work += DISPLAY_CALL_WORK;
     const long long sx = static_cast<long long>(d.vp_x1) + x, sy = static_cast<long long>(d.vp_y1) + y;
     if (!in_viewport_abs(d, sx, sy)) return;
     boundary &= 15;
@@ -776,6 +777,7 @@ void draw_world_segment(Display& d, const Display::WorldScale& s, WorldPoint a, 
 }  // namespace
 
 void line_to_w(Display& d, double x, double y) {
+    d.work += DISPLAY_CALL_WORK;
     const Display::WorldScale& s = world_scale_of(d);
     double wx0, wy0, px0, py0, px1, py1;
     current_world_point(d, wx0, wy0);

@@ -14,6 +14,7 @@ constexpr int SCREEN_WIDTH = 640;
 constexpr int SCREEN_HEIGHT = 480;
 constexpr int PLANE_STRIDE = 80;  // bytes per scan line in each plane
 constexpr int PLANE_SIZE = PLANE_STRIDE * SCREEN_HEIGHT;
+constexpr std::uint64_t DISPLAY_CALL_WORK = 16;
 
 enum class WriteMode { Replace, Xor };
 
@@ -75,8 +76,9 @@ struct Display {
     // whether the picture needs presenting again.
     std::uint64_t generation = 0;
     // Grows with the pixels the drawing operations step over: one per set_pixel call and per
-    // pixel of a line, one per eight pixels of a flood fill. Never reset; a caller that
-    // bounds its drawing (the drawing pass in block files) compares two readings.
+    // pixel of a line, one per eight pixels of a flood fill, and DISPLAY_CALL_WORK for each
+    // world line and flood fill, which cost that much before their first pixel. Never reset;
+    // a caller that bounds its drawing (the drawing pass in block files) compares readings.
     std::uint64_t work = 0;
 
     Display();

@@ -462,7 +462,12 @@ TEST(DisplayWork, GrowsWithThePixelsSteppedOver) {
          }, 640, 640},
         // A flood fill paints a byte at a time: one unit per eight pixels and per run.
         {"a whole-screen flood fill", [](Display& d) { flood_fill(d, 3, 3, 15); },
-         SCREEN_WIDTH * SCREEN_HEIGHT / 8, SCREEN_WIDTH * SCREEN_HEIGHT / 8 + 2 * SCREEN_HEIGHT},
+         SCREEN_WIDTH * SCREEN_HEIGHT / 8, SCREEN_WIDTH * SCREEN_HEIGHT / 8 + 2 * SCREEN_HEIGHT + DISPLAY_CALL_WORK},
+        // World lines and fills cost their set-up even where nothing is drawn.
+        {"a world line wholly off the screen", [](Display& d) { move_to_w(d, -5, -5), line_to_w(d, -9, -9); },
+         DISPLAY_CALL_WORK, DISPLAY_CALL_WORK},
+        {"a flood fill seeded off the screen", [](Display& d) { flood_fill(d, -3, 3, 15); },
+         DISPLAY_CALL_WORK, DISPLAY_CALL_WORK},
     };
     for (const Case& c : cases) {
         Display d;

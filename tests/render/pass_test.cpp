@@ -388,12 +388,12 @@ TEST(DrawInsert, BlockDrawingIsChargedByItsPixelsAndCharacters) {
         std::function<void(RecordBytes&)> records;
         std::int64_t min_units, max_units;
     };
-    // One unit for the record; a line across the 640 pixels adds 640 / 16; a TEXT adds one
-    // per character (under -F, so nothing of it is drawn).
+    // One unit for the record; a line one more for its set-up and 640 / 16 across the screen;
+    // a TEXT one per character (under -F, so nothing of it is drawn).
     const Case cases[] = {
         {"a point", [](RecordBytes& b) { b.point(50, 50); }, 1, 1},
-        {"a line across the screen", [](RecordBytes& b) { across_line(b); }, 38, 42},
-        {"a line beyond the screen", [](RecordBytes& b) { b.line(-1000, -500, 1000, -500); }, 1, 1},
+        {"a line across the screen", [](RecordBytes& b) { across_line(b); }, 39, 43},
+        {"a line beyond the screen", [](RecordBytes& b) { b.line(-1000, -500, 1000, -500); }, 2, 2},
         {"a TEXT of 40 characters", [](RecordBytes& b) { long_text(b, 40); }, 41, 41},
     };
     for (const Case& c : cases) {
