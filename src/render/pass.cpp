@@ -323,6 +323,20 @@ bool draw_cached_block(RenderContext& ctx, const std::string& name, const Insert
 
 }  // namespace
 
+namespace {
+
+// Bytes from the current position to the end of the file, which is left where it was; 0 when
+// the stream cannot seek.
+std::int64_t record_file_length(std::FILE* file) {
+    const long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
+    const long end = std::ftell(file);
+    std::fseek(file, here, SEEK_SET);
+    return end > here ? std::int64_t(end - here) : 0;
+}
+
+}  // namespace
+
 void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, int batch) {
     setup_view(ctx, VIDEO_MODE_VGA_HI, window, batch);
     const bool interactive = batch != 1;
@@ -334,7 +348,7 @@ void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, in
     }
     ctx.text.loaded_text_font = 0;
     ctx.open_blocks.clear();
-    ctx.block_records_left = MAX_BLOCK_RECORDS_PER_PASS;
+    ctx.block_records_left = ctx.block_budget + record_file_length(file) / BLOCK_BUDGET_BYTES_PER_UNIT;
     ctx.block_cache.start();
     struct EndPass {
         BlockFileCache& cache;

@@ -29,10 +29,13 @@ constexpr int MAX_INSERT_DEPTH = 32;
 // picture of billions of records. Drawing inside block files is counted in units: one per
 // record (kind bytes, stray ones included), one per BLOCK_WORK_PIXELS pixels the display
 // steps over for them, and one per BLOCK_WORK_CHARACTERS characters of a TEXT, whose
-// glyphs are looked up even where nothing is drawn. Past this many units in one pass, further
-// inserts are passed over, so a hostile file cannot hang the pass: a record count alone let
-// a few kilobytes of nested texts, fills or long lines hold a pass for minutes.
-constexpr std::int64_t MAX_BLOCK_RECORDS_PER_PASS = 4'000'000;
+// glyphs are looked up even where nothing is drawn. Past the pass's budget further inserts
+// are passed over, so a hostile file cannot hang the pass: a record count alone let a few
+// kilobytes of nested texts, fills or long lines hold a pass for minutes. The budget is a
+// fixed part, a few seconds of drawing at the worst, plus a part that grows with "out.rdx",
+// so that a large real drawing full of inserts is always drawn whole.
+constexpr std::int64_t MAX_BLOCK_RECORDS_PER_PASS = 32'000'000;
+constexpr std::int64_t BLOCK_BUDGET_BYTES_PER_UNIT = 2;  // one more unit per 2 bytes of "out.rdx"
 constexpr std::uint64_t BLOCK_WORK_PIXELS = 16;
 constexpr std::size_t BLOCK_WORK_CHARACTERS = 1;
 
@@ -93,6 +96,8 @@ struct RenderContext {
     // the pass's budget of block records.
     std::vector<std::string> open_blocks;
     std::int64_t block_records_left = MAX_BLOCK_RECORDS_PER_PASS;
+    // The fixed part of each pass's budget; tests make it small to stay quick.
+    std::int64_t block_budget = MAX_BLOCK_RECORDS_PER_PASS;
     // The display's work counter up to which block drawing has been charged to the budget.
     std::uint64_t block_work_mark = 0;
     BlockFileCache block_cache;

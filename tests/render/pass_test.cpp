@@ -446,6 +446,7 @@ TEST(DrawInsert, MultipliedCostlyBlocksStopAtThePassBudget) {
 
         RenderFixture f;
         f.ctx.canvas = &f.ctx.display_canvas;
+        f.ctx.block_budget = 4'000'000;  // the fixed part; the fixture's "out.rdx" adds a few units
         f.add_layer("RED", 4, "CONTINUOUS");
         f.add_layer("GREEN", 2, "CONTINUOUS");
         f.flags.bits = c.flags;
@@ -454,7 +455,7 @@ TEST(DrawInsert, MultipliedCostlyBlocksStopAtThePassBudget) {
         run_pass(f, r);
         EXPECT_LE(f.ctx.block_records_left, 0) << c.label;
         // Unbounded, these come to billions of pixels.
-        EXPECT_LT(f.display.work, std::uint64_t(MAX_BLOCK_RECORDS_PER_PASS) * BLOCK_WORK_PIXELS + 1'000'000)
+        EXPECT_LT(f.display.work, std::uint64_t(f.ctx.block_budget) * BLOCK_WORK_PIXELS + 1'000'000)
             << c.label;
         // The drawing goes on after the insert: the point, in the first layer's colour.
         int px = 0, py = 0;
