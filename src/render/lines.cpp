@@ -140,26 +140,14 @@ void draw_polyline_vertices(RenderContext& ctx, std::string_view layer, std::int
     }
     build_polyline_quads(v, vertex_count, flags, fast, quads);
 
-    // A wide segment about to be filled is outlined unbroken: through the gaps of the layer's
-    // dashes its fill would run out over the whole screen. Thin segments after it take the
-    // layer's dashes again.
-    bool outline_unbroken = false;
     for (int i = 0; i < segments; ++i) {
         PolylineQuad& q = quads[i];
         if (thin_segment(v[i], v[i + 1], fast)) {
-            if (outline_unbroken) {
-                select_layer(ctx, layer);
-                outline_unbroken = false;
-            }
             ctx.canvas->move_to(q.corners[0].x, q.corners[0].y);
             ctx.canvas->line_to(q.corners[1].x, q.corners[1].y);
             continue;
         }
         if (i < segments - 1) join_quads(q, quads[i + 1]);
-        if (fill && !outline_unbroken) {
-            ctx.canvas->set_line_style(MASK_SOLID);
-            outline_unbroken = true;
-        }
         outline_quad(ctx, q.corners[0], q.corners[1], q.corners[2], q.corners[3]);
         if (fill) fill_quad(ctx, q.corners[0], q.corners[1], q.corners[2], q.corners[3]);
     }

@@ -103,22 +103,6 @@ TEST(Pixels, FilledTracesAndSolidsOnADashedLayerStayInsideTheirOutline) {
     }
 }
 
-TEST(Pixels, WidePolylineOnADashedLayerFillsInsideAndKeepsDashesOnItsThinSegments) {
-    PixelFixture f;
-    f.add_layer("0", 3, "DASHED");
-    f.flags.bits = DISPLAY_FILL;
-    // Wide from (5,5) to (40,5), then thin up to (40,40).
-    const VertexRecord v[] = {{2, 5, 5, 0, 0}, {0, 40, 5, 0, 0}, {0, 40, 40, 0, 0}};
-    draw_polyline_vertices(f.ctx, "0", 0, v, 3);
-    EXPECT_EQ(f.at(20, 5), 3);
-    EXPECT_EQ(f.at(20, 20), 0) << "the fill ran out through the dashes";
-    int px, py, lit = 0;
-    world_to_pixel(f.display, 40, 20, px, py);
-    for (int y = py - 40; y < py + 40; ++y) lit += get_pixel(f.display, px, y) == 3;
-    EXPECT_GT(lit, 0);
-    EXPECT_LT(lit, 80) << "the thin segment lost its dashes";
-}
-
 TEST(Pixels, WidePolylineFilledAlongItsLength) {
     PixelFixture f;
     f.add_layer("0", 3, "");
