@@ -19,11 +19,6 @@ PointD midpoint(PointF p, PointF q) {
     return {p.x + (double(q.x) - p.x) / 2, p.y + (double(q.y) - p.y) / 2};
 }
 
-// A flood fill stops only at a closed outline. One drawn in the layer's dashes lets the fill
-// run out through its gaps and paint the whole screen over what was drawn before, so an
-// outline about to be filled is drawn unbroken; filled, it looks the same either way.
-void solid_outline_for_fill(RenderContext& ctx) { ctx.canvas->set_line_style(MASK_SOLID); }
-
 }  // namespace
 
 namespace {
@@ -94,10 +89,8 @@ void draw_arc(RenderContext& ctx, ArcRecord arc) {
 void draw_trace(RenderContext& ctx, TraceRecord trace) {
     if (!select_layer(ctx, field_string(trace.layer))) return;
     const Corner3* c = trace.corners;
-    const bool fill = ctx.flags.has(DISPLAY_FILL) && !ctx.flags.has(DISPLAY_FAST);
-    if (fill) solid_outline_for_fill(ctx);
     outline_quad(ctx, corner(c[0]), corner(c[1]), corner(c[3]), corner(c[2]));
-    if (fill) {
+    if (ctx.flags.has(DISPLAY_FILL) && !ctx.flags.has(DISPLAY_FAST)) {
         const float sx = c[0].x + (c[3].x - c[0].x) / 2;
         const float sy = c[0].y + (c[3].y - c[0].y) / 2;
         ctx.canvas->flood_fill(sx, sy, ctx.entity_colour);
@@ -107,10 +100,8 @@ void draw_trace(RenderContext& ctx, TraceRecord trace) {
 void draw_solid(RenderContext& ctx, SolidRecord solid) {
     if (!select_layer(ctx, field_string(solid.layer))) return;
     const Corner3* c = solid.corners;
-    const bool fill = ctx.flags.has(DISPLAY_FILL) && !ctx.flags.has(DISPLAY_FAST);
-    if (fill) solid_outline_for_fill(ctx);
     outline_quad(ctx, corner(c[0]), corner(c[1]), corner(c[3]), corner(c[2]));
-    if (fill)
+    if (ctx.flags.has(DISPLAY_FILL) && !ctx.flags.has(DISPLAY_FAST))
         fill_quad(ctx, corner(c[0]), corner(c[1]), corner(c[3]), corner(c[2]));
 }
 

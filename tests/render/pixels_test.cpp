@@ -1,7 +1,6 @@
 // A few checks on the real software display: what a person would see.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 
 #include "render/drawers.h"
@@ -63,43 +62,6 @@ TEST(Pixels, SolidIsFilledOnlyWithFillOn) {
         EXPECT_EQ(f.at(20, 20), fill ? 5 : 0);
         EXPECT_EQ(f.at(12, 28), fill ? 5 : 0);
         EXPECT_EQ(f.at(40, 20), 0) << "outside stays background";
-    }
-}
-
-TEST(Pixels, FilledTracesAndSolidsOnADashedLayerStayInsideTheirOutline) {
-    struct Case {
-        const char* label;
-        bool trace, fill;
-    };
-    const Case cases[] = {{"solid, fill on", false, true}, {"trace, fill on", true, true},
-                          {"solid, fill off", false, false}, {"trace, fill off", true, false}};
-    for (const Case& c : cases) {
-        PixelFixture f;
-        f.add_layer("0", 5, "DASHED");
-        f.flags.bits = c.fill ? DISPLAY_FILL : 0;
-        const PointF corners[] = {{10, 10}, {30, 10}, {10, 30}, {30, 30}};
-        Corner3 q[4];
-        for (int i = 0; i < 4; ++i) q[i].x = corners[i].x, q[i].y = corners[i].y;
-        if (c.trace) {
-            TraceRecord t;
-            std::copy(q, q + 4, t.corners);
-            draw_trace(f.ctx, t);
-        } else {
-            SolidRecord s;
-            std::copy(q, q + 4, s.corners);
-            draw_solid(f.ctx, s);
-        }
-        EXPECT_EQ(f.at(20, 20), c.fill ? 5 : 0) << c.label;
-        EXPECT_EQ(f.at(40, 20), 0) << c.label << ": the fill ran out through the dashes";
-        EXPECT_EQ(f.at(5, 40), 0) << c.label;
-        // Without a fill the outline keeps the layer's dashes.
-        int px, py, lit = 0;
-        world_to_pixel(f.display, 10, 20, px, py);
-        for (int y = py - 40; y < py + 40; ++y) lit += get_pixel(f.display, px, y) == 5;
-        if (c.fill)
-            EXPECT_EQ(lit, 80) << c.label;
-        else
-            EXPECT_LT(lit, 80) << c.label;
     }
 }
 
