@@ -86,6 +86,9 @@ void draw_arc(RenderContext& ctx, ArcRecord arc) {
     draw_arc_segments(ctx, arc.x, arc.y, arc.radius, arc.start_angle, arc.end_angle);
 }
 
+// The outline is drawn in the layer's line type and the fills stop only at pixels of the
+// entity's colour, so on a dashed layer a fill runs out through the gaps. Kept on purpose:
+// the picture is the one this viewer has always shown of such a drawing.
 void draw_trace(RenderContext& ctx, TraceRecord trace) {
     if (!select_layer(ctx, field_string(trace.layer))) return;
     const Corner3* c = trace.corners;

@@ -49,6 +49,23 @@ TEST(Pixels, LineInItsLayerColourAndDashesWhereTheLayerAsks) {
     EXPECT_EQ(off, 160);
 }
 
+// Fills stop only at pixels of the entity's colour: a solid on a dashed layer is outlined in
+// dashes and its fill runs out through the gaps, over the screen around it (kept on
+// purpose); a solid layer keeps the fill inside.
+TEST(Pixels, FillOfADashedSolidRunsOutThroughTheGaps) {
+    for (const char* linetype : {"", "DASHED"}) {
+        PixelFixture f;
+        f.add_layer("0", 5, linetype);
+        f.flags.bits = DISPLAY_FILL;
+        SolidRecord s;
+        const PointF c[] = {{10, 10}, {30, 10}, {10, 30}, {30, 30}};
+        for (int i = 0; i < 4; ++i) s.corners[i].x = c[i].x, s.corners[i].y = c[i].y;
+        draw_solid(f.ctx, s);
+        EXPECT_EQ(f.at(20, 20), 5) << linetype;
+        EXPECT_EQ(f.at(50, 40), *linetype ? 5 : 0) << linetype;
+    }
+}
+
 TEST(Pixels, SolidIsFilledOnlyWithFillOn) {
     for (bool fill : {false, true}) {
         PixelFixture f;
