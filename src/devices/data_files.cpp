@@ -41,7 +41,13 @@ std::string find_data_file_in(std::string_view name, std::string_view exe_dir,
 }
 
 std::string find_data_file(std::string_view name) {
-    return find_data_file_in(name, executable_dir(), ZELK_DATA_DIR);
+    const std::string exe_dir = executable_dir();
+    std::string found = find_data_file_in(name, exe_dir, ZELK_DATA_DIR);
+    if (found != name || exe_dir.empty()) return found;
+    // Installed under another prefix than the one configured: the data lies in share/zelk
+    // beside the program's bin directory.
+    const std::string beside = (std::filesystem::path(exe_dir).parent_path() / "share" / "zelk").string();
+    return find_data_file_in(name, "", beside);
 }
 
 }  // namespace zelk
