@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/device_view.h"
 #include "devices/display.h"
 #include "devices/mouse.h"
 #include "records/program_exit.h"
-#include "render/pass.h"
-#include "render/render_context.h"
 #include "text/text.h"
 #include "viewer/view_state.h"
 #include "../fuzz_support.h"
@@ -40,10 +39,7 @@ void run_once(zelk::Run& run, const std::vector<std::string>& args) {
     MouseDriver mouse;
     TextState text;
     ViewState view;
-    RenderContext ctx(display, mouse, text, run.tables, run.info, run.flags, view);
-    ctx.console = run.console;
-    ctx.block_directory = run.directory;
-    run_batch_view(ctx, run.records);
+    draw_batch_view(run, display, mouse, text, view);
     exit_program(run, EXIT_OK);
 }
 

@@ -31,6 +31,13 @@ void attach_session(Run& run, Session& s) {
     run.view = [&s](Run& r) { device_view_step(r, s); };
 }
 
+void draw_batch_view(Run& run, Display& display, MouseDriver& mouse, TextState& text, ViewState& view) {
+    RenderContext ctx(display, mouse, text, run.tables, run.info, run.flags, view);
+    ctx.console = run.console;
+    ctx.block_directory = run.directory;
+    run_batch_view(ctx, run.records);
+}
+
 void device_view_step(Run& run, Session& s) {
     if (!open_devices(s.devices)) {
         // The host could not be set up (a bad input script, say): there is no display.
@@ -46,10 +53,7 @@ void device_view_step(Run& run, Session& s) {
         }
     }
 
-    RenderContext ctx(s.devices.display, s.devices.mouse, s.text, run.tables, run.info, run.flags, s.view);
-    ctx.console = run.console;
-    ctx.block_directory = run.directory;
-    run_batch_view(ctx, run.records);
+    draw_batch_view(run, s.devices.display, s.devices.mouse, s.text, s.view);
     if (!run.options.batch_view) {
         // The interactive command loop is not part of this build: the drawing is shown as
         // the batch view instead, so the user still sees it.

@@ -22,6 +22,10 @@ struct Session {
 // Sets the Run's hooks (resources, key wait, video mode, view) to work on `session`.
 void attach_session(Run& run, Session& session);
 
+// One drawing pass over the run's "out.rdx" at its limits, as the batch view draws it, on the
+// given display: shared by zelk, zelk-render and the fuzz target.
+void draw_batch_view(Run& run, Display& display, MouseDriver& mouse, TextState& text, ViewState& view);
+
 // The viewing step itself: opens the devices, then the batch view and its two keys, or,
 // without -V, the mouse check.
 void device_view_step(Run& run, Session& session);

@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/device_view.h"
 #include "devices/devices.h"
 #include "records/program_exit.h"
-#include "render/pass.h"
-#include "render/render_context.h"
 #include "text/text.h"
 
 namespace {
@@ -37,10 +36,7 @@ int render(zelk::Run& run, const std::vector<std::string>& zelk_args, const std:
         MouseDriver mouse;
         TextState text;
         ViewState view;
-        RenderContext ctx(display, mouse, text, run.tables, run.info, run.flags, view);
-        ctx.console = run.console;
-        ctx.block_directory = run.directory;
-        run_batch_view(ctx, run.records);
+        draw_batch_view(run, display, mouse, text, view);
         if (!save_png(display, nullptr, picture)) {
             std::fprintf(run.console, "\nCan't open %s for writing!", picture.c_str());
             exit_program(run, EXIT_CANNOT_WRITE);
