@@ -57,9 +57,8 @@ struct Run {
     std::FILE* console = stdout;
     std::FILE* input = stdin;  // the prompt reads the file name from here
 
-    // Hooks of the host. wait_for_two_keys reads two keys without echo (the raw terminal by
-    // default, returning at once when standard input is no terminal); the others do nothing
-    // until the platform layer sets them.
+    // Hooks of the host, set by the platform layer (zelk's main); unset they do nothing.
+    // wait_for_two_keys reads two keys without echo.
     std::function<void()> wait_for_two_keys;
     std::function<void(Run&)> open_resources;   // step 11: the resource archive
     std::function<void(Run&)> close_resources;  // closes what open_resources opened
@@ -90,8 +89,5 @@ int finish_program(Run& run, int code);
 // The whole run, steps 1 to 14, catching ProgramExit; returns the exit status.
 int run_program(Run& run, const std::vector<std::string>& args);
 
-// Reads two keys from a raw terminal without echo; returns at once when standard input is
-// not a terminal, so scripts never hang.
-void wait_for_two_terminal_keys();
 
 }  // namespace zelk

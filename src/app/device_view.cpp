@@ -16,12 +16,7 @@ void attach_session(Run& run, Session& s) {
     };
     // In graphics mode the keys come from the window (or the script); otherwise from the
     // terminal, at once when there is none.
-    run.wait_for_two_keys = [&s] {
-        if (s.devices_open)
-            wait_for_two_keys(s.devices);
-        else
-            wait_for_two_terminal_keys();
-    };
+    run.wait_for_two_keys = [&s] { wait_for_two_keys(s.devices); };
     run.restore_video_mode = [&s] {
         if (!s.devices_open) return;
         leave_graphics_mode(s.devices.display);
