@@ -5,6 +5,7 @@
 #include "devices/data_files.h"
 #include "render/pass.h"
 #include "render/render_context.h"
+#include "viewer/viewer.h"
 
 namespace zelk {
 
@@ -48,15 +49,15 @@ void device_view_step(Run& run, Session& s) {
         }
     }
 
-    draw_batch_view(run, s.devices.display, s.devices.mouse, s.text, s.view);
-    if (!run.options.batch_view) {
-        // The interactive command loop is not part of this build: the drawing is shown as
-        // the batch view instead, so the user still sees it.
-        std::fputs("\nThe interactive viewer is not built yet: showing the batch view (two keys end it).\n",
-                   run.console);
-        std::fflush(run.console);
+    if (run.options.batch_view) {
+        draw_batch_view(run, s.devices.display, s.devices.mouse, s.text, s.view);
+        wait_for_two_keys(s.devices);
+        return;
     }
-    wait_for_two_keys(s.devices);
+    Viewer viewer(s.devices, s.text, s.archive, run.tables, run.info, run.flags, s.view, run.records);
+    viewer.pass.console = run.console;
+    viewer.pass.block_directory = run.directory;
+    run_viewer(viewer);
 }
 
 }  // namespace zelk

@@ -1,5 +1,5 @@
 // Step 12 on the platform layer: the batch view on the software display (shown in a window
-// or headless), or the check for a mouse before the interactive viewer. Also hooks the
+// or headless), or the check for a mouse and the interactive viewer. Also hooks the
 // devices, the picture archive and the text font into the run's exit routine.
 #pragma once
 #include "app/app.h"
@@ -27,7 +27,7 @@ void attach_session(Run& run, Session& session);
 void draw_batch_view(Run& run, Display& display, MouseDriver& mouse, TextState& text, ViewState& view);
 
 // The viewing step itself: opens the devices, then the batch view and its two keys, or,
-// without -V, the mouse check.
+// without -V, the mouse check and the viewer until the user quits.
 void device_view_step(Run& run, Session& session);
 
 }  // namespace zelk

@@ -21,6 +21,8 @@ namespace zelk {
 struct Display;
 struct MouseDriver;
 struct TextState;
+struct ResourceArchive;
+struct PanelButtons;
 
 // A block that inserts itself, directly or through other blocks, is cut where its file is
 // already open further up; this limit bounds the chain (and so the open block files) besides.
@@ -84,6 +86,11 @@ struct RenderContext {
     std::FILE* console = stdout;            // where the bell of a failed allocation goes
     // Prefix of every block file path, as the converter wrote them; empty: the current directory.
     std::string block_directory;
+    // What the first interactive pass lays out the panel with: the pictures and the records
+    // of the buttons the viewer then works with. Unset, the pass uses a closed archive (the
+    // placeholder pictures) and buttons of its own.
+    ResourceArchive* archive = nullptr;
+    PanelButtons* panel = nullptr;
 
     std::int16_t entity_colour = 0;  // colour of the entity being drawn; fills stop at it
     // The vertex slots of the polyline being drawn, and one more for a closing copy.

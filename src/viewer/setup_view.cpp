@@ -6,7 +6,9 @@
 #include "devices/mouse.h"
 #include "records/program_exit.h"
 #include "render/grid.h"
+#include "images/resource.h"
 #include "render/render_context.h"
+#include "viewer/screen_layout.h"
 
 namespace zelk {
 
@@ -46,9 +48,8 @@ void map_world(RenderContext& ctx, ViewWindow window) {
     set_world_window(ctx.display, f.x_min, f.y_min, f.x_max, f.y_max);
 }
 
-// The screen of the interactive viewer: the drawing area framed in yellow, the status lines
-// below it. The button panel and the logo right of it belong to the command loop's screen
-// and are laid out there.
+// The screen of the interactive viewer: the drawing area framed in yellow, the panel of
+// buttons right of it with the logo below, the status lines below the area.
 void lay_out_screen(RenderContext& ctx) {
     Display& d = ctx.display;
     enter_mode(ctx);
@@ -57,8 +58,11 @@ void lay_out_screen(RenderContext& ctx) {
     const ScreenRect& a = ctx.view.drawing_area;
     set_colour(d, 14);
     draw_rectangle(d, false, a.x1 - 1, a.y1 - 1, a.x2 + 1, a.y2 + 1);
+    ResourceArchive no_archive;
+    PanelButtons own_buttons;
+    draw_panel(d, ctx.archive ? *ctx.archive : no_archive, ctx.text, ctx.panel ? *ctx.panel : own_buttons, a);
     set_viewport(d, a.x1, a.y1, a.x2, a.y2);
-    set_text_window(d, 28, 1, 30, 70);
+    set_text_window(d, STATUS_ROW1, STATUS_COL1, STATUS_ROW2, STATUS_COL2);
 }
 
 }  // namespace

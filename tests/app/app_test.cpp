@@ -354,9 +354,10 @@ TEST(Program, ViewingOnTheDisplay) {
         {"batch view, the script ends at once", {"-Q", "-V", "plan"}, "ZELK_VIDEO=headless", 0, "", false},
         {"no mouse", {"-Q", "plan"}, "ZELK_VIDEO=headless ZELK_MOUSE=none", 3,
          "\nMouse not detected!\nPress a key.......\n", false},
-        {"with a mouse: the batch view stands in for the viewer", {"-Q", "plan"},
-         "ZELK_VIDEO=headless ZELK_INPUT=script.txt", 0,
-         "\nThe interactive viewer is not built yet: showing the batch view (two keys end it).\n", true},
+        {"with a mouse: the viewer runs until the script ends", {"-Q", "plan"},
+         "ZELK_VIDEO=headless ZELK_INPUT=script.txt", 0, "", true},
+        {"the viewer ends with the banner after it", {"plan"}, "ZELK_VIDEO=headless ZELK_INPUT=script.txt", 0,
+         kBanner + "\nExtracting information.............." + kBanner, true},
         {"a host that cannot start", {"-Q", "-V", "plan"}, "ZELK_VIDEO=bogus", 5,
          "ZELK_VIDEO must be window, headless or none, not \"bogus\"\n" + kNoDisplay, false},
     };

@@ -107,7 +107,8 @@ TEST_F(ArchiveFixture, AnythingElseGivesThePlaceholder) {
     const Bytes entries = archive_of({{"good", good}, {"empty", {}}, {"junk", {1, 2, 3, 4, 5}}});
     open(entries);
     const Bytes placeholder = placeholder_image();
-    for (const char* name : {"missing", "Good", "goo", "", "empty", "junk", "fourteenchars_"}) {
+    // Whole names only: "goodbye" begins with the entry's name "good" but is another name.
+    for (const char* name : {"missing", "Good", "goo", "goodbye", "", "empty", "junk", "fourteenchars_"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(load_resource(archive, name), placeholder);
     }

@@ -1,0 +1,193 @@
+#include "viewer/zoom.h"
+
+#include <utility>
+
+#include "devices/devices.h"
+#include "viewer/pointer_shapes.h"
+#include "viewer/readouts.h"
+#include "viewer/viewer.h"
+
+namespace zelk {
+
+void zoom_in(ViewWindow& w) {
+    const double d = (double(w.x_max) - w.x_min) / ZOOM_STEP_DIVISOR;
+    w.x_max = float(w.x_max - d);
+    w.x_min = float(w.x_min + d);
+    const double e = (double(w.y_max) - w.y_min) / ZOOM_STEP_DIVISOR;
+    w.y_max = float(w.y_max - e);
+    w.y_min = float(w.y_min + e);
+}
+
+void zoom_out(ViewWindow& w) {
+    const double d = (double(w.x_max) - w.x_min) / ZOOM_STEP_DIVISOR;
+    w.x_max = float(w.x_max + d);
+    w.x_min = float(w.x_min - d);
+    const double e = (double(w.y_max) - w.y_min) / ZOOM_STEP_DIVISOR;
+    w.y_max = float(w.y_max + e);
+    w.y_min = float(w.y_min - e);
+}
+
+ViewWindow zoom_window_of(const ViewWindow& limits, double x1, double y1, double x2, double y2) {
+    float wx1 = float(x1), wy1 = float(y1), wx2 = float(x2), wy2 = float(y2);
+    if (wx1 > wx2) std::swap(wx1, wx2);
+    if (wy1 > wy2) std::swap(wy1, wy2);
+    // Only the width is compared; a window of no height is fitted by its width. Equal
+    // columns are tested first so that limits of no width do not divide nothing by nothing.
+    if (wx2 == wx1) return limits;
+    if ((double(limits.x_max) - limits.x_min) / (double(wx2) - wx1) > MAX_ZOOM) return limits;
+    return {wx1, wy1, wx2, wy2};
+}
+
+ViewWindow centred_window(const ViewWindow& view, double wx, double wy) {
+    const double hw = (double(view.x_max) - view.x_min) / 2, hh = (double(view.y_max) - view.y_min) / 2;
+    ViewWindow r{float(wx - hw), float(wy - hh), float(wx + hw), float(wy + hh)};
+    if (r.x_min > r.x_max) std::swap(r.x_min, r.x_max);
+    if (r.y_min > r.y_max) std::swap(r.y_min, r.y_max);
+    return r;
+}
+
+void bring_pointer_to_drawing(Viewer& v) {
+    MouseDriver& m = v.devices.mouse;
+    const ScreenRect& a = v.view.drawing_area;
+    if (mouse_state(m).x > a.x2) mouse_move_to(m, (a.x2 - a.x1) / 2, (a.y2 - a.y1) / 2);
+    mouse_x_limits(m, 1, a.x2);
+}
+
+void wait_for_input(Viewer& v) {
+    if (v.devices.host) v.devices.host->idle(v.devices);
+}
+
+namespace {
+
+int rubber_colour(const Viewer& v) { return v.view.background == 7 ? 8 : 7; }
+
+void outline(Display& d, int x1, int y1, int x2, int y2) { draw_rectangle(d, false, x1, y1, x2, y2); }
+
+// Waits for a left press, showing the position as the pointer moves. False when the host
+// quit instead.
+bool wait_for_press(Viewer& v, int& px, int& py) {
+    MouseDriver& m = v.devices.mouse;
+    mouse_presses(m, 0);
+    bool first = true;
+    int last_x = 0, last_y = 0;
+    while (!quit_requested(v.devices)) {
+        const MouseState s = mouse_state(m);
+        if (first || s.x != last_x || s.y != last_y) {
+            show_position(v.devices.display, s.x, s.y);
+            last_x = s.x;
+            last_y = s.y;
+            first = false;
+        }
+        const MouseClicks c = mouse_presses(m, 0);
+        if (c.count != 0) {
+            px = c.x;
+            py = c.y;
+            return true;
+        }
+        wait_for_input(v);
+    }
+    return false;
+}
+
+}  // namespace
+
+ViewWindow pick_zoom_window(Viewer& v) {
+    Display& d = v.devices.display;
+    MouseDriver& m = v.devices.mouse;
+    set_line_style(d, 0xF0F0);
+    set_write_mode(d, WriteMode::Xor);
+    set_colour(d, rubber_colour(v));
+    mouse_set_shape(m, POINTER_WINDOW);
+    bring_pointer_to_drawing(v);
+
+    ViewWindow result = v.view_window;
+    int cx1 = 0, cy1 = 0;
+    if (wait_for_press(v, cx1, cy1)) {
+        int cx2 = cx1, cy2 = cy1;
+        mouse_presses(m, 0);
+        bool done = false;
+        while (!done && !quit_requested(v.devices)) {
+            const MouseState s = mouse_state(m);
+            if (s.x != cx2 || s.y != cy2) {
+                // XOR: drawing the last band again takes it away.
+                mouse_hide(m);
+                outline(d, cx1, cy1, cx2, cy2);
+                mouse_show(m);
+                show_position(d, s.x, s.y);
+                cx2 = s.x;
+                cy2 = s.y;
+                mouse_hide(m);
+                outline(d, cx1, cy1, cx2, cy2);
+                mouse_show(m);
+            }
+            if (mouse_presses(m, 0).count != 0)
+                done = true;
+            else if (s.x == cx2 && s.y == cy2)
+                wait_for_input(v);
+        }
+        if (done) {
+            double wx1, wy1, wx2, wy2;
+            pixel_to_world(d, cx1, cy1, wx1, wy1);
+            pixel_to_world(d, cx2, cy2, wx2, wy2);
+            result = zoom_window_of(v.info.limits, wx1, wy1, wx2, wy2);
+        }
+    }
+    set_line_style(d, 0xFFFF);
+    set_write_mode(d, WriteMode::Replace);
+    mouse_hide(m);  // until the redraw that follows
+    return result;
+}
+
+ViewWindow pick_centre(Viewer& v, ViewWindow view) {
+    MouseDriver& m = v.devices.mouse;
+    mouse_set_shape(m, POINTER_CENTRE);
+    bring_pointer_to_drawing(v);
+    mouse_releases(m, 0);
+    ViewWindow result = view;
+    int px = 0, py = 0;
+    if (wait_for_press(v, px, py)) {
+        double wx, wy;
+        pixel_to_world(v.devices.display, px, py, wx, wy);
+        result = centred_window(view, wx, wy);
+    }
+    mouse_x_limits(m, 1, FULL_POINTER_X_MAX);
+    mouse_set_shape(m, POINTER_ARROW);
+    return result;
+}
+
+// The commands. Each one that changes the view redraws and shows the new zoom.
+namespace {
+
+void show_view(Viewer& v) {
+    redraw(v.pass, v.records, v.view_window);
+    show_zoom(v.devices.display, v.info.limits, v.view_window);
+}
+
+}  // namespace
+
+void zoom_in_step(Viewer& v) {
+    zoom_in(v.view_window);
+    show_view(v);
+}
+
+void zoom_out_step(Viewer& v) {
+    zoom_out(v.view_window);
+    show_view(v);
+}
+
+void zoom_to_limits(Viewer& v) {
+    v.view_window = v.info.limits;
+    show_view(v);
+}
+
+void zoom_window(Viewer& v) {
+    v.view_window = pick_zoom_window(v);
+    show_view(v);
+}
+
+void centre_view(Viewer& v) {
+    v.view_window = pick_centre(v, v.view_window);
+    show_view(v);
+}
+
+}  // namespace zelk

@@ -1,0 +1,36 @@
+// The commands that change the requested view: zoom in and out by a step, back to the
+// limits, a zoom window picked with a rubber band, and centring on a picked point.
+#pragma once
+#include "records/view.h"
+
+namespace zelk {
+
+struct Viewer;
+
+constexpr double ZOOM_STEP_DIVISOR = 4.0;
+// The largest accepted ratio of the limits' width to a zoom window's width.
+constexpr double MAX_ZOOM = 1000;
+
+// Each side moves by a quarter of the extent: half as wide and high around the same centre.
+void zoom_in(ViewWindow&);
+// The same quarter the other way: 1.5 times as wide and high.
+void zoom_out(ViewWindow&);
+
+// The zoom window of two corner pixels, in any order; the limits when it is narrower than a
+// thousandth of theirs or has no width.
+ViewWindow zoom_window_of(const ViewWindow& limits, double wx1, double wy1, double wx2, double wy2);
+// The view of the same size centred on (wx, wy).
+ViewWindow centred_window(const ViewWindow& view, double wx, double wy);
+
+// Modal picks: they end with a left press (or a quit of the host, which leaves the view as
+// it was). The zoom window's last rubber band stays for the redraw to clear.
+ViewWindow pick_zoom_window(Viewer&);
+ViewWindow pick_centre(Viewer&, ViewWindow view);
+
+// The pointer goes to the middle of the drawing area when it is over the panel, and is held
+// left of the panel while a pick or the distance tool waits.
+void bring_pointer_to_drawing(Viewer&);
+// Lets the host wait for the next event when a modal wait found nothing new.
+void wait_for_input(Viewer&);
+
+}  // namespace zelk
