@@ -93,13 +93,17 @@ void measure_distance(Viewer& v) {
         move_to(d, sx, sy);
         line_to(d, ex, ey);
     };
+    // Nothing is on the screen until the first move: taking away a line never drawn would
+    // leave its start pixel lit in XOR.
+    bool drawn = false;
     mouse_presses(m, 0);
     while (!quit_requested(v.devices)) {
         const MouseState s = mouse_state(m);
         const bool moved = s.x != ex || s.y != ey;
         if (moved) {
             mouse_hide(m);
-            rubber_line();  // XOR: the line drawn again is gone
+            if (drawn) rubber_line();  // XOR: the line drawn again is gone
+            drawn = true;
             ex = s.x;
             ey = s.y;
             rubber_line();
@@ -110,7 +114,7 @@ void measure_distance(Viewer& v) {
         if (!moved) wait_for_input(v);
     }
     mouse_hide(m);
-    rubber_line();
+    if (drawn) rubber_line();
     set_line_style(d, 0xFFFF);
     set_write_mode(d, WriteMode::Replace);
     mouse_presses(m, 0);  // the second press is no command

@@ -105,13 +105,16 @@ ViewWindow pick_zoom_window(Viewer& v) {
     if (wait_for_press(v, cx1, cy1)) {
         int cx2 = cx1, cy2 = cy1;
         mouse_presses(m, 0);
-        bool done = false;
+        // No band stands before the first move; XOR over a band never drawn would leave
+        // its corner pixel lit.
+        bool drawn = false, done = false;
         while (!done && !quit_requested(v.devices)) {
             const MouseState s = mouse_state(m);
             if (s.x != cx2 || s.y != cy2) {
                 // XOR: drawing the last band again takes it away.
                 mouse_hide(m);
-                outline(d, cx1, cy1, cx2, cy2);
+                if (drawn) outline(d, cx1, cy1, cx2, cy2);
+                drawn = true;
                 mouse_show(m);
                 show_position(d, s.x, s.y);
                 cx2 = s.x;

@@ -64,6 +64,14 @@ struct ViewerRig {
         mouse_host_button(mouse(), 0, true);
         mouse_host_button(mouse(), 0, false);
     }
+    // Replaces what the headless host has still to play.
+    void play(const std::string& script) {
+        InputScript fresh;
+        std::string error;
+        EXPECT_TRUE(parse_input_script(script, fresh, error)) << error;
+        devices.script = fresh;
+        devices.quit = false;
+    }
     void key(int code) {
         if (code >= 256)
             push_extended_key(devices.keys, std::uint8_t(code >> 8));
