@@ -1,0 +1,207 @@
+#include "images/capture.h"
+
+#include <cstdio>
+#include <new>
+#include <system_error>
+#include <vector>
+
+#include "devices/devices.h"
+#include "images/pcx.h"
+
+namespace zelk {
+
+namespace {
+
+constexpr std::uint16_t RUBBER_BAND_STYLE = 0xF0F0;
+
+struct Point {
+    int x, y;
+    bool operator==(const Point&) const = default;
+};
+
+Point pointer_position(const MouseDriver& m) {
+    const MouseState s = mouse_state(m);
+    return {s.x, s.y};
+}
+
+// Both commands start in the drawing area: a pointer over the panel goes to its middle.
+void bring_pointer_into_drawing_area(CaptureScene& s) {
+    const ScreenRect& a = s.drawing_area;
+    if (pointer_position(s.mouse).x > a.x2) mouse_move_to(s.mouse, (a.x2 - a.x1) / 2, (a.y2 - a.y1) / 2);
+}
+
+void start_rubber_band(CaptureScene& s) {
+    set_line_style(s.display, RUBBER_BAND_STYLE);
+    set_write_mode(s.display, WriteMode::Xor);
+    set_colour(s.display, s.background == 0 ? 7 : 8);
+}
+
+void end_rubber_band(CaptureScene& s) {
+    set_line_style(s.display, 0xFFFF);
+    set_write_mode(s.display, WriteMode::Replace);
+}
+
+// Drawn in XOR: drawing the same outline again takes it away.
+void outline(CaptureScene& s, Point a, Point b) { draw_rectangle(s.display, false, a.x, a.y, b.x, b.y); }
+
+void snapshot_box(CaptureScene& s, Point c) {
+    outline(s, {c.x - SNAPSHOT_HALF_SIZE, c.y - SNAPSHOT_HALF_SIZE}, {c.x + SNAPSHOT_HALF_SIZE, c.y + SNAPSHOT_HALF_SIZE});
+}
+
+bool right_pressed(CaptureScene& s) { return mouse_presses(s.mouse, 1).count != 0; }
+bool left_pressed(CaptureScene& s) { return mouse_presses(s.mouse, 0).count != 0; }
+
+std::string capture_name(const char* stem, int count) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%03d.pcx", stem, count);
+    return name;
+}
+
+// Saves the rectangle a-b (corners in any order) under `name`. True when the file was written;
+// otherwise one console line names the file, and the caller does not count the capture.
+bool store_capture(CaptureScene& s, Point a, Point b, const std::string& name) {
+    const std::filesystem::path path = album_path(s.directory, name);
+    int result = PCX_NO_MEMORY;
+    try {
+        std::vector<std::uint8_t> block(image_size(a.x, a.y, b.x, b.y));
+        save_image(s.display, a.x, a.y, b.x, b.y, block.data());
+        result = write_pcx(block.data(), block.size(), path.string());
+    } catch (const std::bad_alloc&) {
+        // No image block: nothing was written.
+    }
+    if (result == PCX_WRITTEN) return true;
+    console_print("Can't write the capture " + path.string() + "!\n");
+    return false;
+}
+
+void write_readout(CaptureScene& s, int colour, int column, const char* label, int count) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%3.3d", label, count);
+    set_text_colour(s.display, colour);
+    set_text_position(s.display, 3, column);
+    output_text(s.display, text);
+}
+
+bool refuse_when_full(int count, const char* what, const char* stem) {
+    if (count < MAX_CAPTURES_PER_RUN) return false;
+    console_print(std::string("No more ") + what + " in this run: " + capture_name(stem, MAX_CAPTURES_PER_RUN - 1) +
+                  " was the last.\n");
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path album_path(const std::filesystem::path& directory, const std::string& name) {
+    const std::filesystem::path album = directory / "album";
+    std::error_code ec;
+    // Written by its path, so the current directory (and every relative name the program holds)
+    // never changes.
+    if (std::filesystem::is_directory(album, ec) || std::filesystem::create_directory(album, ec)) return album / name;
+    return directory / name;
+}
+
+CaptureResult take_snapshot(CaptureScene& s, CaptureCounts& counts) {
+    if (refuse_when_full(counts.snapshot_count, "snapshots", "sshot")) return CaptureResult::Refused;
+    const ScreenRect& a = s.drawing_area;
+    mouse_set_shape(s.mouse, s.pointer);
+    bring_pointer_into_drawing_area(s);
+    // The box's centre stays 50 pixels inside every edge, so the whole box is in the drawing area.
+    mouse_x_limits(s.mouse, a.x1 + SNAPSHOT_HALF_SIZE, a.x2 - SNAPSHOT_HALF_SIZE);
+    mouse_y_limits(s.mouse, a.y1 + SNAPSHOT_HALF_SIZE, a.y2 - SNAPSHOT_HALF_SIZE);
+
+    start_rubber_band(s);
+    Point at = pointer_position(s.mouse);
+    mouse_hide(s.mouse);
+    snapshot_box(s, at);
+    mouse_show(s.mouse);
+    // Clicks from before the command do not count.
+    right_pressed(s);
+    left_pressed(s);
+    bool left = left_pressed(s);
+    while (!left) {
+        const Point now = pointer_position(s.mouse);
+        if (now != at) {
+            mouse_hide(s.mouse);
+            snapshot_box(s, at);
+            at = now;
+            snapshot_box(s, at);
+            mouse_show(s.mouse);
+        }
+        if (right_pressed(s)) {
+            mouse_hide(s.mouse);
+            snapshot_box(s, at);
+            end_rubber_band(s);
+            mouse_y_limits(s.mouse, a.y1, a.y2);
+            return CaptureResult::Cancelled;
+        }
+        left = left_pressed(s);
+    }
+    mouse_hide(s.mouse);
+    snapshot_box(s, at);
+    end_rubber_band(s);
+    const bool written =
+        store_capture(s, {at.x - SNAPSHOT_HALF_SIZE, at.y - SNAPSHOT_HALF_SIZE},
+                      {at.x + SNAPSHOT_HALF_SIZE, at.y + SNAPSHOT_HALF_SIZE}, capture_name("sshot", counts.snapshot_count));
+    mouse_y_limits(s.mouse, a.y1, a.y2);
+    if (!written) return CaptureResult::NotWritten;
+    ++counts.snapshot_count;
+    write_readout(s, 2, 55, "SnapShots:", counts.snapshot_count);
+    return CaptureResult::Saved;
+}
+
+CaptureResult take_photo(CaptureScene& s, CaptureCounts& counts) {
+    if (refuse_when_full(counts.photo_count, "photos", "photo")) return CaptureResult::Refused;
+    const ScreenRect& a = s.drawing_area;
+    start_rubber_band(s);
+    mouse_set_shape(s.mouse, s.pointer);
+    bring_pointer_into_drawing_area(s);
+    // Any rectangle inside the drawing area may be saved, so the pointer limits are the only
+    // bound on its size (the vertical ones are the command loop's own, set again here).
+    mouse_x_limits(s.mouse, a.x1, a.x2);
+    mouse_y_limits(s.mouse, a.y1, a.y2);
+    left_pressed(s);
+    bool left = left_pressed(s);
+    Point corner = pointer_position(s.mouse);
+    // The first corner; the command cannot be cancelled until it is picked.
+    while (!left) {
+        corner = pointer_position(s.mouse);
+        if (s.show_position) s.show_position(corner.x, corner.y);
+        left = left_pressed(s);
+    }
+    Point b = corner;
+    mouse_hide(s.mouse);
+    outline(s, corner, b);
+    mouse_show(s.mouse);
+    right_pressed(s);
+    left_pressed(s);
+    left = left_pressed(s);
+    while (!left) {
+        const Point now = pointer_position(s.mouse);
+        if (now != b) {
+            mouse_hide(s.mouse);
+            outline(s, corner, b);
+            mouse_show(s.mouse);
+            if (s.show_position) s.show_position(now.x, now.y);
+            b = now;
+            mouse_hide(s.mouse);
+            outline(s, corner, b);
+            mouse_show(s.mouse);
+        }
+        if (right_pressed(s)) {
+            mouse_hide(s.mouse);
+            outline(s, corner, b);
+            end_rubber_band(s);
+            return CaptureResult::Cancelled;
+        }
+        left = left_pressed(s);
+    }
+    mouse_hide(s.mouse);
+    outline(s, corner, b);
+    end_rubber_band(s);
+    if (!store_capture(s, corner, b, capture_name("photo", counts.photo_count))) return CaptureResult::NotWritten;
+    ++counts.photo_count;
+    write_readout(s, 3, 42, "Photos:", counts.photo_count);
+    return CaptureResult::Saved;
+}
+
+}  // namespace zelk

@@ -1,0 +1,50 @@
+// Snapshots and photos: the two viewer commands that save part of the drawing area as a PCX
+// file in the directory "album". Everything they need comes in a CaptureScene; the counts of
+// one run are a CaptureCounts that the caller keeps (a test makes a fresh one).
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "devices/display.h"
+#include "devices/mouse.h"
+#include "records/view.h"
+
+namespace zelk {
+
+// The names have room for three digits: sshot000 to sshot999, photo000 to photo999.
+constexpr int MAX_CAPTURES_PER_RUN = 1000;
+constexpr int SNAPSHOT_HALF_SIZE = 50;  // the snapshot box is 101 x 101 pixels
+
+struct CaptureCounts {
+    std::int16_t snapshot_count = 0;  // snapshots written in this run
+    std::int16_t photo_count = 0;     // photos written in this run
+};
+
+struct CaptureScene {
+    Display& display;
+    MouseDriver& mouse;
+    ScreenRect drawing_area;             // pointer positions are checked against it
+    std::int16_t background = 0;         // 0 black or 7 grey: picks the rubber band's colour
+    const PointerShape& pointer;         // the camera
+    std::function<void(int, int)> show_position;  // the coordinate readout, at a pointer position
+    std::filesystem::path directory;     // "album" goes below it; empty for the current directory
+};
+
+enum class CaptureResult { Saved, Cancelled, NotWritten, Refused };
+
+// F9 and the snapshot button: a 101 x 101 box follows the pointer, a left click saves it as
+// "album/sshotNNN.pcx", a right click cancels. Leaves the pointer hidden with the camera shape.
+CaptureResult take_snapshot(CaptureScene&, CaptureCounts&);
+
+// F10: two left clicks open a rectangle, saved as "album/photoNNN.pcx"; a right click while
+// the rectangle is shown cancels. Any rectangle inside the drawing area is allowed, up to the
+// whole of it. Leaves the pointer hidden with the camera shape.
+CaptureResult take_photo(CaptureScene&, CaptureCounts&);
+
+// Where a capture named `name` goes: "album/NAME" below `directory`, "album" created when
+// missing; NAME itself in `directory` when "album" is no directory and cannot be made.
+std::filesystem::path album_path(const std::filesystem::path& directory, const std::string& name);
+
+}  // namespace zelk
