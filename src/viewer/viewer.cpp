@@ -18,7 +18,7 @@ Viewer::Viewer(Devices& d, TextState& t, ResourceArchive& a, DrawingTables& tb, 
 constexpr std::int16_t key_code(std::uint8_t scan) { return std::int16_t(scan << 8); }
 
 // Presses on the panel are tested in this order; the quit button is handled by the loop
-// itself, which leaves at once. The pop-up windows and the captures are not built yet: their
+// itself, which leaves at once. The pop-up windows are not built yet: their
 // entries press and release their buttons and do nothing else.
 const Command COMMANDS[] = {
     {{'Q', 'q'}, &PanelButtons::quit_button, false, quit_viewer},
@@ -30,14 +30,14 @@ const Command COMMANDS[] = {
     {{'W', 'w'}, &PanelButtons::zoom_window_button, true, zoom_window},
     {{'I', 'i'}, &PanelButtons::info_button, true, nullptr},  // built by the pop-up windows work
     {{'D', 'd'}, &PanelButtons::distance_button, true, distance_tool},
-    {{key_code(SCAN_F9), 0}, &PanelButtons::snapshot_button, true, nullptr},  // built by the captures work
+    {{key_code(SCAN_F9), 0}, &PanelButtons::snapshot_button, true, snapshot_tool},
     {{'+', 0}, nullptr, false, zoom_in_step},
     {{'-', 0}, nullptr, false, zoom_out_step},
     {{'B', 'b'}, nullptr, false, toggle_background},
     {{'R', 0}, nullptr, false, larger_pointer_step},
     {{'r', 0}, nullptr, false, smaller_pointer_step},
     {{key_code(SCAN_F5), 0}, nullptr, false, nullptr},   // built by the pop-up windows work
-    {{key_code(SCAN_F10), 0}, nullptr, false, nullptr},  // built by the captures work
+    {{key_code(SCAN_F10), 0}, nullptr, false, photo_tool},
     {{key_code(SCAN_UP), 0}, nullptr, false, pointer_up},
     {{key_code(SCAN_LEFT), 0}, nullptr, false, pointer_left},
     {{key_code(SCAN_RIGHT), 0}, nullptr, false, pointer_right},

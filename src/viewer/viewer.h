@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 
+#include "images/capture.h"
 #include "records/flags.h"
 #include "records/tables.h"
 #include "records/view.h"
@@ -38,6 +40,8 @@ struct Viewer {
     int command = 0;
     bool quit = false;
     int result = 0;              // what run_viewer returns: 1 for the quit button, else the key
+    CaptureCounts captures{};    // snapshots and photos written in this run
+    std::filesystem::path capture_directory;  // "album" goes below it; empty: the current directory
 
     RenderContext pass;          // the drawing passes' context, over the same state
 
@@ -104,6 +108,8 @@ void pointer_down(Viewer&);
 void pointer_left(Viewer&);
 void pointer_right(Viewer&);
 void distance_tool(Viewer&);
+void snapshot_tool(Viewer&);
+void photo_tool(Viewer&);
 void quit_viewer(Viewer&);
 
 // Pointer limits of the command loop: x 1 to 638, y over the drawing area.

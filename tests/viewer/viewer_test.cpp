@@ -212,8 +212,8 @@ TEST(CommandTable, KeysAndButtonsFindTheirCommands) {
         {'W', zoom_window, &PanelButtons::zoom_window_button},
         {'w', zoom_window, &PanelButtons::zoom_window_button},
         {0x3F00, nullptr, nullptr},
-        {0x4300, nullptr, &PanelButtons::snapshot_button},
-        {0x4400, nullptr, nullptr},
+        {0x4300, snapshot_tool, &PanelButtons::snapshot_button},
+        {0x4400, photo_tool, nullptr},
         {0x4800, pointer_up, nullptr},
         {0x4B00, pointer_left, nullptr},
         {0x4D00, pointer_right, nullptr},
@@ -258,7 +258,7 @@ TEST(CommandTable, PressesHitButtonsOnlyInsideTheirEdges) {
 // Commands whose windows are built elsewhere still press and release their buttons and leave
 // the panel as it was.
 TEST(CommandTable, UnbuiltCommandsPressAndReleaseTheirButtons) {
-    for (int code : {int('I'), 0x4300, 0x3F00, 0x4400}) {
+    for (int code : {int('I'), 0x3F00}) {
         SCOPED_TRACE(code);
         ViewerRig rig(square());
         enter_viewer(rig.v());
