@@ -91,6 +91,18 @@ struct Bench {
         return index;
     }
     fs::path album(const std::string& name) const { return dir.path / "album" / name; }
+
+    // After a cancel: no file, no count, no trace, no readout; drawing state and limits back.
+    void expect_nothing_left() const {
+        EXPECT_FALSE(fs::exists(dir.path / "album"));
+        EXPECT_EQ(counts.snapshot_count + counts.photo_count, 0);
+        EXPECT_EQ(changed(false), 0) << "no trace";
+        EXPECT_EQ(changed(true), 0) << "no readout";
+        EXPECT_EQ(dev.display.line_style, 0xFFFF);
+        EXPECT_EQ(dev.display.write_mode, WriteMode::Replace);
+        EXPECT_EQ(dev.mouse.y_min, kArea.y1);
+        EXPECT_EQ(dev.mouse.y_max, kArea.y2);
+    }
 };
 
 // The status-line text as the display draws it at (3, column) in `colour`.
@@ -211,14 +223,7 @@ TEST(Snapshot, BoxIsDashedInColourSevenOnBlackAndEightOnGrey) {
 TEST(Snapshot, RightClickLeavesNothing) {
     Bench b("wait 10\nmove 200 120\nwait 3\nclick right\n", 300, 150);
     EXPECT_EQ(b.snapshot(), CaptureResult::Cancelled);
-    EXPECT_FALSE(fs::exists(b.dir.path / "album"));
-    EXPECT_EQ(b.counts.snapshot_count, 0);
-    EXPECT_EQ(b.changed(false), 0);
-    EXPECT_EQ(b.changed(true), 0) << "no readout";
-    EXPECT_EQ(b.dev.display.line_style, 0xFFFF);
-    EXPECT_EQ(b.dev.display.write_mode, WriteMode::Replace);
-    EXPECT_EQ(b.dev.mouse.y_min, kArea.y1);
-    EXPECT_EQ(b.dev.mouse.y_max, kArea.y2);
+    b.expect_nothing_left();
 }
 
 TEST(Snapshot, ClicksFromBeforeTheCommandDoNotCount) {
@@ -264,11 +269,7 @@ TEST(Photo, WholeDrawingAreaAndStartOnThePanel) {
 TEST(Photo, RightClickCancelsOnlyWhileTheRectangleIsShown) {
     Bench cancelled("wait 5\nmove 100 60\nwait 2\nclick left\nwait 5\nmove 220 180\nwait 2\nclick right\n", 300, 150);
     EXPECT_EQ(cancelled.photo(), CaptureResult::Cancelled);
-    EXPECT_FALSE(fs::exists(cancelled.dir.path / "album"));
-    EXPECT_EQ(cancelled.counts.photo_count, 0);
-    EXPECT_EQ(cancelled.changed(false), 0);
-    EXPECT_EQ(cancelled.changed(true), 0);
-    EXPECT_EQ(cancelled.dev.display.write_mode, WriteMode::Replace);
+    cancelled.expect_nothing_left();
 
     // Before the first corner a right click does nothing, and it is not kept for later.
     Bench kept(std::string("wait 5\nclick right\n") + kPhotoDownRight, 300, 150);

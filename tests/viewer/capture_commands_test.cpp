@@ -14,6 +14,7 @@ namespace zelk {
 namespace {
 
 namespace fs = std::filesystem;
+using test::pixels;
 using test::RecordBytes;
 using test::status_line;
 using test::ViewerRig;
@@ -24,12 +25,6 @@ RecordBytes cross() {
     return r;
 }
 
-std::vector<int> pixels(const Display& d, int x1, int y1, int x2, int y2) {
-    std::vector<int> p;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) p.push_back(screen_pixel(d, x, y));
-    return p;
-}
 
 // Width and height a PCX file's header gives.
 std::pair<int, int> pcx_size(const fs::path& file) {

@@ -80,6 +80,14 @@ struct ViewerRig {
     }
 };
 
+// The pixels of a screen rectangle, to compare before and after.
+inline std::vector<int> pixels(const Display& d, int x1, int y1, int x2, int y2) {
+    std::vector<int> p;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) p.push_back(screen_pixel(d, x, y));
+    return p;
+}
+
 // What a status line cell shows: the character whose glyph has the cell's ink, and the ink's
 // colour (-1 for an empty cell).
 struct Cell {

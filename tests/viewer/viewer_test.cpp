@@ -13,6 +13,7 @@
 namespace zelk {
 namespace {
 
+using test::pixels;
 using test::RecordBytes;
 using test::status_line;
 using test::ViewerRig;
@@ -24,13 +25,6 @@ RecordBytes square() {
     return r;
 }
 
-// The pixels of a screen rectangle, to compare before and after.
-std::vector<int> pixels(const Display& d, int x1, int y1, int x2, int y2) {
-    std::vector<int> p;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) p.push_back(screen_pixel(d, x, y));
-    return p;
-}
 
 TEST(ViewerScreen, FirstPassLaysOutFramePanelButtonsCaptionsAndLogo) {
     ViewerRig rig(square());
