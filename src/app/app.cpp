@@ -11,7 +11,28 @@
 
 namespace zelk {
 
-const char* const BANNER = "ZELK 1.0  Viewer for DXF drawings of releases 10 and 11";
+#ifndef ZELK_VERSION
+#define ZELK_VERSION "1.0"
+#endif
+
+const char* const BANNER = "ZELK " ZELK_VERSION "  Viewer for DXF drawings of releases 10 and 11";
+const char* const VERSION = ZELK_VERSION;
+
+std::optional<int> answer_long_option(const std::string& arg, const char* program, const char* usage,
+                                      std::FILE* out, std::FILE* err) {
+    if (arg.size() < 2 || arg[0] != '-' || arg[1] != '-') return std::nullopt;
+    if (arg == "--help") {
+        std::fputs(usage, out);
+        return EXIT_OK;
+    }
+    if (arg == "--version") {
+        std::fprintf(out, "%s %s\n", program, VERSION);
+        return EXIT_OK;
+    }
+    std::fprintf(err, "%s: unknown option \"%s\"\n", program, arg.c_str());
+    std::fputs(usage, err);
+    return EXIT_USAGE;
+}
 
 Options parse_command_line(const std::vector<std::string>& args) {
     Options o;
@@ -157,10 +178,11 @@ int finish_program(Run& run, int code) {
         std::remove(path.c_str());  // a failure to remove is ignored
     }
     release_tables(run.tables);
-    if (code != 0) {
+    // A program that waits for no key (zelk-render) does not ask for one.
+    if (code != 0 && run.wait_for_two_keys) {
         say(run, "\nPress a key.......\n");
         std::fflush(run.console);
-        if (run.wait_for_two_keys) run.wait_for_two_keys();
+        run.wait_for_two_keys();
     }
     if (run.restore_video_mode) run.restore_video_mode();
     std::fflush(run.console);

@@ -20,6 +20,18 @@ constexpr int EXIT_OK = 0, EXIT_CANNOT_READ = 1, EXIT_CANNOT_WRITE = 2, EXIT_NO_
               EXIT_NO_DISPLAY = 5, EXIT_CONVERSION = 6, EXIT_FONT = 7;
 
 extern const char* const BANNER;
+// The version the build was made as, "1.0".
+extern const char* const VERSION;
+
+// A bad command line: zelk-render's, and any "--word" the programs do not know.
+constexpr int EXIT_USAGE = 64;
+
+// Arguments starting with "--" lie outside the classic option table, which would ignore them.
+// --help prints `usage` and --version "PROGRAM VERSION" on standard output and give status 0;
+// any other "--word" prints `usage` on standard error and gives EXIT_USAGE. Returns nothing
+// for an argument that is no "--word".
+std::optional<int> answer_long_option(const std::string& arg, const char* program, const char* usage,
+                                      std::FILE* out, std::FILE* err);
 
 struct Options {
     bool entities_only = false;  // -E
@@ -79,8 +91,9 @@ void convert_step(Run& run);
 void view_step(Run& run);
 
 // The exit routine: closes the streams, removes the block files this run wrote, releases the
-// tables; for a non-zero code prints "\nPress a key.......", waits for two keys, restores the
-// video mode and throws ProgramExit{code}. For code 0 it restores the video mode and returns.
+// tables; for a non-zero code prints "\nPress a key......." and waits for two keys (when
+// the run has a key wait), restores the video mode and throws ProgramExit{code}. For code 0
+// it restores the video mode and returns.
 // Runs its work once; a second call only throws (or returns for 0).
 void exit_program(Run& run, int code);
 // The same work without the throw, for the catch in main: returns the exit status.

@@ -2,32 +2,107 @@
 // 640x480 picture, for scripts and for people without a display. Takes the viewer's -E, -F,
 // -X: and -Y: options. The record files go to a scratch directory that is removed again, so
 // nothing is left behind; --keep writes them to the current directory and leaves them there.
+// --size N makes a thumbnail for file managers, within a bounded time.
+#include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
 #include "app/device_view.h"
 #include "devices/devices.h"
+#include "images/thumbnail.h"
 #include "records/program_exit.h"
 #include "text/text.h"
 
 namespace {
 
-constexpr int EXIT_USAGE = 64;
+// A thumbnail not done in this time is given up, so a file manager never waits on a hostile
+// drawing (endless input, a pipe that never delivers).
+constexpr int THUMBNAIL_SECONDS = 5;
+constexpr int EXIT_TOO_SLOW = 8;
 
 const char* const USAGE =
-    "Usage: zelk-render [-E] [-F] [-X:xmax] [-Y:ymax] [--keep] DRAWING.dxf PICTURE.png\n"
+    "Usage: zelk-render [-E] [-F] [-X:xmax] [-Y:ymax] [--keep] [--size N] DRAWING.dxf PICTURE.png\n"
+    "       zelk-render --help | --version\n"
     "Draws the drawing over its limits as the batch view shows it and writes the picture as a\n"
-    "640x480 PNG. --keep leaves \"out.rdx\" and the block files in the current directory.\n";
+    "640x480 PNG. Messages go to standard error.\n"
+    "\n"
+    "Options:\n"
+    "  -E          read only the ENTITIES section; everything is drawn in white\n"
+    "  -F          fast display: no fills, polylines as centre lines, no texts\n"
+    "  -X:xmax     right limit of the drawing (the drawing's own $LIMMAX wins)\n"
+    "  -Y:ymax     top limit of the drawing\n"
+    "  --keep      leave \"out.rdx\" and the block files in the current directory\n"
+    "  --size N    a thumbnail: the picture scaled to fit N x N (N from 1 to 4096, 4:3 kept,\n"
+    "              area-averaged), given up after 5 seconds\n"
+    "  --help      show this text\n"
+    "  --version   show the version\n"
+    "\n"
+    "Environment:\n"
+    "  TMPDIR      where the scratch directory for the record files is made (default /tmp)\n"
+    "\n"
+    "Exit status:\n"
+    "  0   the picture was written\n"
+    "  1   the drawing cannot be opened or read\n"
+    "  2   a record file or the picture cannot be written\n"
+    "  4   not a full DXF: no section was converted\n"
+    "  6   the conversion cannot go on (a LINE holding a group 3, not enough memory)\n"
+    "  7   a font file is missing or damaged\n"
+    "  8   the thumbnail was not done within 5 seconds\n"
+    "  64  a bad command line\n";
+
+// The program's messages start with a line end, as they follow the console's progress dots.
+// Here each one goes on a line of its own: blank lines are dropped and the last line is
+// ended, so standard error holds whole lines only.
+struct MessageLines {
+    bool at_line_start = true;
+};
+
+ssize_t write_message_lines(void* cookie, const char* buf, size_t size) {
+    auto* lines = static_cast<MessageLines*>(cookie);
+    for (size_t i = 0; i < size; ++i) {
+        if (buf[i] == '\n' && lines->at_line_start) continue;
+        std::fputc(buf[i], stderr);
+        lines->at_line_start = buf[i] == '\n';
+    }
+    std::fflush(stderr);
+    return static_cast<ssize_t>(size);
+}
+
+int close_message_lines(void* cookie) {
+    auto* lines = static_cast<MessageLines*>(cookie);
+    if (!lines->at_line_start) std::fputc('\n', stderr);
+    lines->at_line_start = true;
+    std::fflush(stderr);
+    return 0;
+}
+
+bool write_picture(const zelk::Display& display, const std::string& path, int size) {
+    if (size == 0) return save_png(display, nullptr, path);
+    zelk::RgbPicture screen;
+    screen.width = zelk::SCREEN_WIDTH;
+    screen.height = zelk::SCREEN_HEIGHT;
+    compose_frame(display, nullptr, screen.rgb);
+    int w = 0, h = 0;
+    zelk::thumbnail_size(size, w, h);
+    const zelk::RgbPicture small = zelk::area_average(screen, w, h);
+    return zelk::write_png_file(path, small.rgb, small.width, small.height, 3);
+}
 
 int render(zelk::Run& run, const std::vector<std::string>& zelk_args, const std::string& picture,
-           bool keep) {
+           bool keep, int size) {
     using namespace zelk;
     try {
         read_command_line(run, zelk_args);
@@ -35,9 +110,10 @@ int render(zelk::Run& run, const std::vector<std::string>& zelk_args, const std:
         Display display;
         MouseDriver mouse;
         TextState text;
+        text.console = run.console;
         ViewState view;
         draw_batch_view(run, display, mouse, text, view);
-        if (!save_png(display, nullptr, picture)) {
+        if (!write_picture(display, picture, size)) {
             std::fprintf(run.console, "\nCan't open %s for writing!", picture.c_str());
             exit_program(run, EXIT_CANNOT_WRITE);
         }
@@ -56,16 +132,77 @@ int render(zelk::Run& run, const std::vector<std::string>& zelk_args, const std:
     }
 }
 
+int render_with_messages(zelk::Run& run, const std::vector<std::string>& zelk_args, const std::string& picture,
+                         bool keep, int size) {
+    MessageLines lines;
+    std::FILE* console = fopencookie(&lines, "w", {nullptr, write_message_lines, nullptr, close_message_lines});
+    run.console = console ? console : stderr;  // standard output stays clean for scripts
+    const int status = render(run, zelk_args, picture, keep, size);
+    if (console) std::fclose(console);
+    return status;
+}
+
+// The thumbnail is drawn by a child process, ended when it takes too long; the scratch
+// directory is the caller's to remove either way. A picture the child began is removed.
+int render_in_time(zelk::Run& run, const std::vector<std::string>& zelk_args, const std::string& picture,
+                   bool keep, int size) {
+    std::error_code ec;
+    const bool picture_existed = std::filesystem::exists(picture, ec);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return render_with_messages(run, zelk_args, picture, keep, size);
+    if (child == 0) {
+        const int status = render_with_messages(run, zelk_args, picture, keep, size);
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(THUMBNAIL_SECONDS);
+    int raw = 0;
+    for (;;) {
+        const pid_t done = waitpid(child, &raw, WNOHANG);
+        if (done == child) break;
+        if (done < 0) return zelk::EXIT_CONVERSION;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &raw, 0);
+            if (!picture_existed) std::filesystem::remove(picture, ec);
+            std::fprintf(stderr, "The drawing took more than %d seconds: no thumbnail written.\n",
+                         THUMBNAIL_SECONDS);
+            return EXIT_TOO_SLOW;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+    if (!picture_existed) std::filesystem::remove(picture, ec);
+    std::fprintf(stderr, "The drawing could not be drawn (signal %d): no thumbnail written.\n", WTERMSIG(raw));
+    return 128 + WTERMSIG(raw);
+}
+
+bool parse_size(const std::string& text, int& size) {
+    const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), size);
+    return err == std::errc() && end == text.data() + text.size() && size >= 1 && size <= zelk::THUMBNAIL_MAX_SIZE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> options, files;
     bool keep = false;
+    int size = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--keep") {
             keep = true;
-        } else if (a == "-h" || a == "--help") {
+        } else if (a == "--size") {
+            if (i + 1 >= argc || !parse_size(argv[i + 1], size)) {
+                std::fputs("zelk-render: --size needs a whole number from 1 to 4096\n", stderr);
+                std::fputs(USAGE, stderr);
+                return zelk::EXIT_USAGE;
+            }
+            ++i;
+        } else if (const auto status = zelk::answer_long_option(a, "zelk-render", USAGE, stdout, stderr)) {
+            return *status;
+        } else if (a == "-h") {
             std::fputs(USAGE, stdout);
             return 0;
         } else if (!a.empty() && a[0] == '-') {
@@ -76,17 +213,19 @@ int main(int argc, char** argv) {
     }
     if (files.size() != 2) {
         std::fputs(USAGE, stderr);
-        return EXIT_USAGE;
+        return zelk::EXIT_USAGE;
     }
 
     zelk::Run run;
-    run.console = stderr;  // standard output stays clean for scripts
     options.push_back("-Q");
     options.push_back(files[0]);
 
     std::filesystem::path scratch;
     if (!keep) {
-        std::string templ = (std::filesystem::temp_directory_path() / "zelk-render-XXXXXX").string();
+        std::error_code ec;
+        std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+        if (ec) tmp = "/tmp";
+        std::string templ = (tmp / "zelk-render-XXXXXX").string();
         if (mkdtemp(templ.data()) == nullptr) {
             std::fputs("zelk-render: cannot make a scratch directory\n", stderr);
             return zelk::EXIT_CANNOT_WRITE;
@@ -94,11 +233,11 @@ int main(int argc, char** argv) {
         scratch = templ;
         run.directory = scratch.string() + "/";
     }
-    const int status = render(run, options, files[1], keep);
+    const int status = size > 0 ? render_in_time(run, options, files[1], keep, size)
+                                : render_with_messages(run, options, files[1], keep, size);
     if (!scratch.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(scratch, ec);
     }
-    if (status != 0) std::fputc('\n', stderr);
     return status;
 }

@@ -375,7 +375,8 @@ void wait_for_two_keys(Devices& dev) {
         read_key(dev);
         return;
     }
-    if (console_read_key() < 0) return;
+    // A function or cursor key stands for both characters, as its two codes would.
+    if (console_read_key() <= 0) return;
     console_read_key();
 }
 

@@ -51,7 +51,7 @@ void compose_frame(const Display& d, const MouseDriver* pointer, std::vector<std
 namespace {
 
 // Kept free of C++ objects with destructors: libpng reports errors by longjmp.
-bool write_rgb_png(std::FILE* f, const std::uint8_t* rgb, int width, int height) {
+bool write_rows_png(std::FILE* f, const std::uint8_t* pixels, int width, int height, int channels) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -64,20 +64,26 @@ bool write_rgb_png(std::FILE* f, const std::uint8_t* rgb, int width, int height)
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, 8, channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(rgb + static_cast<std::size_t>(y) * width * 3));
+        png_write_row(png, const_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * width * channels));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
 }
 
-bool write_png_file(const std::string& path, const std::vector<std::uint8_t>& rgb) {
+}  // namespace
+
+bool write_png_file(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height,
+                    int channels) {
+    if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) ||
+        pixels.size() != static_cast<std::size_t>(width) * height * channels)
+        return false;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    const bool ok = write_rgb_png(f, rgb.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
+    const bool ok = write_rows_png(f, pixels.data(), width, height, channels);
     const bool closed = std::fclose(f) == 0;
     if (!ok || !closed) {
         std::remove(path.c_str());
@@ -86,19 +92,17 @@ bool write_png_file(const std::string& path, const std::vector<std::uint8_t>& rg
     return true;
 }
 
-}  // namespace
-
 bool save_png(const Display& d, const MouseDriver* pointer_or_null, const std::string& path) {
     std::vector<std::uint8_t> rgb;
     compose_frame(d, pointer_or_null, rgb);
-    return write_png_file(path, rgb);
+    return write_png_file(path, rgb, SCREEN_WIDTH, SCREEN_HEIGHT, 3);
 }
 
 bool save_window_png(Devices& dev, const std::string& path) {
     if (!dev.host || !dev.host->is_window()) return false;
     std::vector<std::uint8_t> rgb;
     if (!window_read_back(*dev.host, rgb)) return false;
-    return write_png_file(path, rgb);
+    return write_png_file(path, rgb, SCREEN_WIDTH, SCREEN_HEIGHT, 3);
 }
 
 }  // namespace zelk

@@ -81,15 +81,15 @@ Token read_hex(std::FILE* f, std::uint32_t& value) {
     return Token::Number;
 }
 
-[[noreturn]] void fail(BitmapFont& font, const std::string& message) {
+[[noreturn]] void fail(BitmapFont& font, std::FILE* console, const std::string& message) {
     release_font(font);
-    std::fputs(message.c_str(), stdout);
-    std::fflush(stdout);
+    std::fputs(message.c_str(), console);
+    std::fflush(console);
     throw ProgramExit{7};
 }
 
-[[noreturn]] void bad_font(BitmapFont& font, std::string_view name, const std::string& why) {
-    fail(font, "\nFile: " + std::string(name) + "   BAD FONT FILE (" + why + ")!");
+[[noreturn]] void bad_font(BitmapFont& font, std::FILE* console, std::string_view name, const std::string& why) {
+    fail(font, console, "\nFile: " + std::string(name) + "   BAD FONT FILE (" + why + ")!");
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ void release_font(BitmapFont& font) {
     font.glyph_count = 0;
 }
 
-void load_font(BitmapFont& font, std::string_view file_name) {
+void load_font(BitmapFont& font, std::string_view file_name, std::FILE* console) {
     release_font(font);
     font.rows = 0;
     font.width = 0;
@@ -109,19 +109,19 @@ void load_font(BitmapFont& font, std::string_view file_name) {
     try {
         table.resize(FONT_MAX_GLYPHS);
     } catch (const std::bad_alloc&) {
-        fail(font, "\n\aMemory Allocation Error!");
+        fail(font, console, "\n\aMemory Allocation Error!");
     }
 
     const std::string path = find_data_file(file_name);
     FilePtr file(std::fopen(path.c_str(), "r"));
-    if (!file) fail(font, "File: " + std::string(file_name) + "   NOT FOUND!");
+    if (!file) fail(font, console, "File: " + std::string(file_name) + "   NOT FOUND!");
     std::FILE* f = file.get();
 
     long rows = 0, width = 0;
     if (read_decimal(f, FONT_MAX_ROWS, rows) != Token::Number || rows < 1)
-        bad_font(font, file_name, "glyph rows must be a number from 1 to 60");
+        bad_font(font, console, file_name, "glyph rows must be a number from 1 to 60");
     if (read_decimal(f, FONT_MAX_WIDTH, width) != Token::Number || width < 1)
-        bad_font(font, file_name, "glyph width must be a number from 1 to 32");
+        bad_font(font, console, file_name, "glyph width must be a number from 1 to 32");
 
     int count = 0;
     while (count < FONT_MAX_GLYPHS) {
@@ -139,14 +139,14 @@ void load_font(BitmapFont& font, std::string_view file_name) {
                 break;
             }
             if (t == Token::Bad)
-                bad_font(font, file_name,
+                bad_font(font, console, file_name,
                          "glyph " + std::to_string(count) + " row " + std::to_string(r + 1) +
                              " is not a hexadecimal number");
             g.rows[static_cast<std::size_t>(r)] = value;
         }
         if (at_end) break;
     }
-    if (std::ferror(f)) bad_font(font, file_name, "read error");
+    if (std::ferror(f)) bad_font(font, console, file_name, "read error");
 
     table.resize(static_cast<std::size_t>(count));
     table.shrink_to_fit();

@@ -3,6 +3,7 @@
 // hexadecimal number per row, top row first. Calls only the standard library.
 #pragma once
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,9 @@ struct BitmapFont {
 };
 
 // Reads a font file into `font`, releasing what it held first. The file name is looked up
-// as given (callers pass the result of find_data_file). On failure prints one message on the
-// console and throws ProgramExit{7}; `font` is then left empty.
-void load_font(BitmapFont& font, std::string_view file_name);
+// as given (callers pass the result of find_data_file). On failure prints one message on
+// `console` and throws ProgramExit{7}; `font` is then left empty.
+void load_font(BitmapFont& font, std::string_view file_name, std::FILE* console = stdout);
 
 // Drops the glyph table; nothing happens when none is held.
 void release_font(BitmapFont& font);

@@ -175,7 +175,7 @@ void draw_text_entity(Display& d, TextState& st, const TextRecord& rec, int enti
     const TextFontChoice choice = text_font_for_height(h);
     const int spacing = h - choice.width;
     if (choice.size_class != st.loaded_text_font) {
-        load_font(st.font, choice.file_name);
+        load_font(st.font, choice.file_name, st.console);
         st.loaded_text_font = choice.size_class;
     }
     // The font can only draw the four right angles readably; a slanted TEXT is shown at the

@@ -1,6 +1,7 @@
 // Drawing strings and TEXT entities with the current bitmap font, pixel by pixel, in four
 // orientations, with an optional drop shadow and bold weight. Calls the display layer only.
 #pragma once
+#include <cstdio>
 #include <string_view>
 
 #include "devices/display.h"
@@ -16,6 +17,7 @@ struct TextState {
     int text_colour = 15;
     int shadow_colour = 8;
     int loaded_text_font = 0;  // size class the TEXT drawer last loaded: 0, 5, 8, 13 or 20
+    std::FILE* console = stdout;  // where a font file's failure is reported
 };
 
 // Direction pair of an angle in whole degrees, screen y downwards: 0 runs right, 90 up,

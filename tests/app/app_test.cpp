@@ -379,5 +379,134 @@ TEST(Program, ViewingOnTheDisplay) {
     }
 }
 
+// ---- The "--word" arguments of both programs, and zelk-render's messages. ----
+
+struct Streams {
+    int status = -1;
+    std::string out, err;
+};
+
+Streams run_in(const TempDir& d, const std::string& exe, const std::vector<std::string>& args,
+               const std::string& env = "ZELK_VIDEO=none") {
+    std::string cmd = "cd " + quoted(d.path.string()) + " && env -u ZELK_INPUT " + env + " " + quoted(exe);
+    for (const std::string& a : args) cmd += " " + quoted(a);
+    cmd += " < /dev/null > .out 2> .err";
+    const int raw = std::system(cmd.c_str());
+    Streams s;
+    s.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    s.out = d.read(".out");
+    s.err = d.read(".err");
+    fs::remove(d.path / ".out");
+    fs::remove(d.path / ".err");
+    return s;
+}
+
+bool has_all(const std::string& text, std::initializer_list<std::string_view> parts, std::string& missing) {
+    for (std::string_view p : parts)
+        if (text.find(p) == std::string::npos) missing += "[" + std::string(p) + "]";
+    return missing.empty();
+}
+
+TEST(Program, HelpVersionAndUnknownLongOptions) {
+    const std::string version = std::string(" ") + VERSION + "\n";
+    struct Case {
+        const char* what;
+        std::string exe;
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // exact, or "usage" for the help text
+        std::string err;  // exact, or "usage" for a line naming the option, then the help text
+    };
+    const Case cases[] = {
+        {"zelk help", ZELK_EXE, {"--help"}, 0, "usage", ""},
+        {"zelk help beside a drawing", ZELK_EXE, {"-q", "plan", "--help"}, 0, "usage", ""},
+        {"zelk version", ZELK_EXE, {"--version"}, 0, "zelk" + version, ""},
+        {"zelk unknown", ZELK_EXE, {"plan", "--quiet"}, 64, "", "usage"},
+        {"zelk bare --", ZELK_EXE, {"--"}, 64, "", "usage"},
+        {"render help", ZELK_RENDER_EXE, {"--help"}, 0, "usage", ""},
+        {"render version", ZELK_RENDER_EXE, {"--version", "plan.dxf", "p.png"}, 0, "zelk-render" + version, ""},
+        {"render unknown", ZELK_RENDER_EXE, {"--sise", "64", "plan.dxf", "p.png"}, 64, "", "usage"},
+        {"render size without a number", ZELK_RENDER_EXE, {"plan.dxf", "p.png", "--size"}, 64, "", "usage"},
+        {"render size too large", ZELK_RENDER_EXE, {"--size", "5000", "plan.dxf", "p.png"}, 64, "", "usage"},
+        {"render size not a number", ZELK_RENDER_EXE, {"--size", "12x", "plan.dxf", "p.png"}, 64, "", "usage"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        d.write("plan.dxf", kPlan);
+        const Streams s = run_in(d, c.exe, c.args);
+        EXPECT_EQ(s.status, c.status);
+        const bool zelk = c.exe == ZELK_EXE;
+        auto check_usage = [&](const std::string& text) {
+            std::string missing;
+            if (zelk)
+                EXPECT_TRUE(has_all(text, {"Usage: zelk ", "-E ", "-F ", "-Q ", "-V ", "-X:xmax", "-Y:ymax",
+                                           "--help", "--version", "ZELK_VIDEO", "ZELK_INPUT", "ZELK_MOUSE",
+                                           "ZELK_SCALE", "DISPLAY", "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ",
+                                           "\n  4 ", "\n  5 ", "\n  6 ", "\n  7 ", "\n  64 "},
+                                    missing))
+                    << missing;
+            else
+                EXPECT_TRUE(has_all(text, {"Usage: zelk-render ", "-E ", "-F ", "-X:xmax", "-Y:ymax", "--keep",
+                                           "--size N", "--help", "--version", "TMPDIR", "\n  0 ", "\n  1 ",
+                                           "\n  2 ", "\n  4 ", "\n  6 ", "\n  7 ", "\n  8 ", "\n  64 "},
+                                    missing))
+                    << missing;
+        };
+        if (c.out == "usage") check_usage(s.out);
+        else EXPECT_EQ(s.out, c.out);
+        if (c.err == "usage") {
+            EXPECT_EQ(s.err.find(zelk ? "zelk" : "zelk-render"), 0u) << s.err;
+            check_usage(s.err.substr(s.err.find('\n') + 1));
+        } else {
+            EXPECT_EQ(s.err, c.err);
+        }
+        // Nothing classic ran: no conversion, no picture.
+        EXPECT_FALSE(d.exists("out.rdx"));
+        EXPECT_FALSE(d.exists("p.png"));
+    }
+}
+
+TEST(Program, ZelkRenderSaysEverythingOnStandardErrorInWholeLines) {
+    TempDir d;
+    d.write("plan.dxf", kPlan);
+    d.write("cut.dxf", kPlan.substr(0, kPlan.find("INSERT")));
+    d.write("words.dxf", lines({"0", "SECTION", "2", "ENTITIES", "0", "TEXT", "8", "0", "10", "5", "20", "50",
+                                "40", "10", "1", "HELLO", "0", "ENDSEC", "0", "EOF"}));
+    // A copy of the program away from the build tree finds no font files.
+    fs::copy_file(ZELK_RENDER_EXE, d.path / "lonely-render");
+    struct Case {
+        const char* what;
+        std::string exe;
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // exact
+    };
+    const Case cases[] = {
+        {"a good drawing says nothing", ZELK_RENDER_EXE, {"plan.dxf", "p.png"}, 0, ""},
+        {"a warning, and still a picture", ZELK_RENDER_EXE, {"cut.dxf", "p.png"}, 0,
+         "The DXF file ends early (no EOF): the drawing may be incomplete.\n"},
+        {"no drawing", ZELK_RENDER_EXE, {"nope.dxf", "p.png"}, 1, "Can't open \"nope.dxf\" for reading!\n"},
+        {"two messages, two lines", ZELK_RENDER_EXE, {"lines.txt.dxf", "p.png"}, 4,
+         "Not a FULL DXF!\a\nSee the ZELK Reference Manual for help.\n"},
+        {"a missing font", (d.path / "lonely-render").string(), {"words.dxf", "p.png"}, 7,
+         "File: 20x12.fon   NOT FOUND!\n"},
+    };
+    d.write("lines.txt.dxf", "nothing\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.status == 7 && fs::exists(fs::path(ZELK_DATA_DIR) / "20x12.fon")) {
+            std::printf("(skipped: the fonts are installed in %s, so every copy finds them)\n", ZELK_DATA_DIR);
+            continue;
+        }
+        const Streams s = run_in(d, c.exe, c.args, "");
+        EXPECT_EQ(s.status, c.status);
+        EXPECT_EQ(s.out, "");
+        EXPECT_EQ(s.err, c.err);
+        EXPECT_EQ(d.exists("p.png"), c.status == 0);
+        fs::remove(d.path / "p.png");
+    }
+}
+
 }  // namespace
 }  // namespace zelk

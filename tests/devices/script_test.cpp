@@ -1,5 +1,8 @@
 // Input scripts and the headless host: parsing, deterministic runs, shots, the end of a run.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -376,6 +379,87 @@ TEST(Console, LinesAndKeysFromAPipe) {
     EXPECT_EQ(console_read_key(), -1);
     Devices dev;  // graphics mode off: the terminal is asked, and answers nothing
     wait_for_two_keys(dev);
+}
+
+TEST(Console, EscapeSequencesAreWholeAtTheirLastByte) {
+    struct Case {
+        std::string_view bytes;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"", false},          {"q", true},             {"\x1b", false},        {"\x1b[", false},
+        {"\x1b[A", true},     {"\x1bOP", true},        {"\x1bO", false},       {"\x1b[1", false},
+        {"\x1b[15", false},   {"\x1b[15~", true},      {"\x1b[1;5C", true},    {"\x1b[1;5", false},
+        {"\x1b[[", false},    {"\x1b[[A", true},       {"\x1bx", true},        {"\x1b[\x01", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(escape_sequence_complete(c.bytes), c.complete) << ::testing::PrintToString(std::string(c.bytes));
+}
+
+// Standard input on a pseudo-terminal, with bytes waiting as a user would have typed them.
+struct TerminalInput {
+    int master = -1, saved = -1;
+    explicit TerminalInput(const std::string& typed) {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        if (slave < 0) return;
+        saved = dup(0);
+        dup2(slave, 0);
+        close(slave);
+        if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) return;
+    }
+    ~TerminalInput() {
+        if (saved >= 0) {
+            dup2(saved, 0);
+            close(saved);
+        }
+        if (master >= 0) close(master);
+    }
+    // What the terminal still holds for the next reader (the shell, after the program).
+    std::string left() const {
+        termios t{};
+        tcgetattr(0, &t);
+        termios raw = t;
+        raw.c_lflag &= static_cast<tcflag_t>(~ICANON);  // a line without its end counts too
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(0, TCSANOW, &raw);
+        std::string rest;
+        char c;
+        while (read(0, &c, 1) == 1) rest += c;
+        tcsetattr(0, TCSANOW, &t);
+        return rest;
+    }
+};
+
+TEST(Console, AKeyFromTheTerminalTakesItsWholeSequence) {
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::vector<int> keys;  // what successive reads give
+        std::string left;
+    };
+    const Case cases[] = {
+        {"two plain keys", "ab", {'a', 'b'}, ""},
+        {"an arrow key", "\x1b[Ax", {0, 'x'}, ""},
+        {"F5 of an xterm", "\x1b[15~z", {0, 'z'}, ""},
+        {"F1 of the SS3 kind", "\x1bOP", {0}, ""},
+        {"a lone Esc", "\x1b", {27}, ""},
+        {"the wait's two keys leave the rest", "\x1b[1;5Dab", {0, 'a'}, "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalInput term(c.typed);
+        ASSERT_GE(term.saved, 0) << "no pseudo-terminal";
+        ASSERT_TRUE(isatty(0));
+        for (int k : c.keys) EXPECT_EQ(console_read_key(), k);
+        EXPECT_EQ(term.left(), c.left);
+    }
+    // The exit routine's wait: a function key stands for both characters.
+    TerminalInput term("\x1b[Bq");
+    Devices dev;
+    wait_for_two_keys(dev);
+    EXPECT_EQ(term.left(), "q");
 }
 
 }  // namespace
