@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test demo bench clean
+.PHONY: all deps configure build test demo bench package clean
 
 all: build
 
@@ -20,6 +20,10 @@ test: build
 
 demo: build
 	@bash tools/demo.sh $(BUILD)
+
+# The Debian package, $(BUILD)/zelk_VERSION_amd64.deb.
+package: build
+	@cmake --build $(BUILD) --target package
 
 bench: build
 	@bash bench/run.sh $(BUILD)

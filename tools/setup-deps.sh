@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, only those missing.
 set -euo pipefail
 pkgs=(cmake make g++ pkg-config libgtest-dev libgmock-dev libsdl2-dev libpng-dev xvfb xauth
-      imagemagick python3-pil)  # the last two decode the PCX files in the tests
+      imagemagick python3-pil  # these two decode the PCX files in the tests
+      groff-base mandoc desktop-file-utils dpkg-dev)  # manual page, desktop entry and package tests
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
