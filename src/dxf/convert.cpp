@@ -36,7 +36,7 @@ ConversionResult convert_dxf(DxfReader& r, RecordWriter& out) {
             if (r.at_end()) break;
         }
     } catch (const std::bad_alloc&) {
-        // The block table is the only one that grows; without memory the run cannot go on.
+        // The block and layer tables grow; without memory the run cannot go on.
         std::fputs("\nNot enough memory for the drawing tables!", r.console);
         std::fflush(r.console);
         throw ProgramExit{EXIT_CONVERTER_FAILURE};

@@ -49,9 +49,7 @@ void read_layer_entry(DxfReader& r) {
     e.colour = dxf_colour_to_palette(c == INT_MIN ? 0 : (c < 0 ? -c : c));
     if (!r.next() || !r.next()) return;
     set_field(e.linetype, r.token());
-    LayerTable& t = r.tables.layers;
-    t.entries[static_cast<std::size_t>(t.layer_count)] = e;
-    ++t.layer_count;
+    add_layer(r.tables.layers, e);
 }
 
 void read_tables_section(DxfReader& r) {
@@ -59,7 +57,7 @@ void read_tables_section(DxfReader& r) {
     RecordKind k = keyword_code(r.token());
     while (k != RecordKind::EndSection) {
         if (k == RecordKind::Ltype && r.tables.linetypes.linetype_count < LINETYPE_SLOTS) read_ltype_entry(r);
-        if (k == RecordKind::Layer && r.tables.layers.layer_count < LAYER_SLOTS) read_layer_entry(r);
+        if (k == RecordKind::Layer && r.tables.layers.layer_count < LAYER_LIMIT) read_layer_entry(r);
         if (!r.next()) return;
         k = keyword_code(r.token());
     }

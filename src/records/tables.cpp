@@ -2,6 +2,15 @@
 
 namespace zelk {
 
+bool add_layer(LayerTable& t, const LayerEntry& entry) {
+    if (t.layer_count < 0 || t.layer_count >= LAYER_LIMIT) return false;
+    const std::size_t row = static_cast<std::size_t>(t.layer_count);
+    if (row >= t.entries.size()) t.entries.resize(row + 1);
+    t.entries[row] = entry;
+    ++t.layer_count;
+    return true;
+}
+
 void release_tables(DrawingTables& tables) {
     tables.layers = LayerTable{};
     tables.linetypes = LinetypeTable{};

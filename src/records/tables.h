@@ -12,6 +12,10 @@
 namespace zelk {
 
 constexpr int LAYER_SLOTS = 10, LINETYPE_SLOTS = 5;
+// The layer table starts with LAYER_SLOTS zero rows (row 0 always exists, for entities on
+// layers missing from the table) and grows past them, so a drawing's every layer keeps its
+// colour, line type and visibility; its 16-bit count bounds it.
+constexpr int LAYER_LIMIT = 32767;
 
 // Names of 32 characters or more fill their field with no terminator; compare them through
 // field_string (records.h), which the record layer fields use too, so both sides agree.
@@ -23,9 +27,13 @@ struct LayerEntry {
 };
 
 struct LayerTable {
-    std::array<LayerEntry, LAYER_SLOTS> entries{};
+    std::vector<LayerEntry> entries = std::vector<LayerEntry>(LAYER_SLOTS);
     std::int16_t layer_count = 0;
 };
+
+// Stores `entry` in the next row, growing the table when its rows are used up; false when it
+// holds LAYER_LIMIT layers already. Throws std::bad_alloc when it cannot grow.
+bool add_layer(LayerTable&, const LayerEntry& entry);
 
 struct LinetypeTable {
     std::array<std::array<char, 32>, LINETYPE_SLOTS> names{};

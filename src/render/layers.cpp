@@ -30,7 +30,7 @@ int select_layer(RenderContext& ctx, std::string_view layer_name) {
         return 1;
     }
     const LayerTable& table = ctx.tables.layers;
-    const int rows = std::clamp<int>(table.layer_count, 0, LAYER_SLOTS);
+    const int rows = std::clamp<int>(table.layer_count, 0, int(table.entries.size()));
     // The first characters tell most rows apart before the names are measured and compared.
     const char first = layer_name.empty() ? '\0' : layer_name[0];
     for (int i = 0; i < rows; ++i) {
@@ -41,7 +41,8 @@ int select_layer(RenderContext& ctx, std::string_view layer_name) {
         return 1;
     }
     // Not in the table: drawn like the first layer, even when that one is off.
-    take_row(ctx, table.entries[0]);
+    static const LayerEntry no_row{};
+    take_row(ctx, table.entries.empty() ? no_row : table.entries[0]);
     return 1;
 }
 

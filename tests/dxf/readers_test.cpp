@@ -340,9 +340,12 @@ TEST(TablesReader, LayersAndLinetypes) {
     const Converted c = convert_text(tables(ltypes + layer_table(12)), dir);
     EXPECT_EQ(c.tables.linetypes.linetype_count, 5);
     EXPECT_EQ(field_string(c.tables.linetypes.names[4].data(), 32), "LT4");
-    EXPECT_EQ(c.tables.layers.layer_count, 10);
+    // Every layer is kept, in the order of the file: the table grows past its first 10 rows.
+    EXPECT_EQ(c.tables.layers.layer_count, 12);
     EXPECT_EQ(field_string(c.tables.layers.entries[0].name), "L0");
     EXPECT_EQ(field_string(c.tables.layers.entries[9].name), "L9");
+    EXPECT_EQ(field_string(c.tables.layers.entries[11].name), "L11");
+    EXPECT_EQ(c.tables.layers.entries[11].colour, 7) << "colour 12 of the file";
     EXPECT_EQ(c.tables.layers.entries[0].colour, 12);
     EXPECT_EQ(c.tables.layers.entries[6].colour, 15);
     EXPECT_EQ(c.tables.layers.entries[7].colour, 7);

@@ -277,6 +277,28 @@ TEST(RecordFiles, NullWriterDiscards) {
     EXPECT_FALSE(w.failed());
 }
 
+TEST(Tables, LayerTableGrowsUpToItsSixteenBitCount) {
+    LayerTable t;
+    ASSERT_EQ(t.entries.size(), std::size_t(LAYER_SLOTS)) << "row 0 exists before any layer is read";
+    LayerEntry e;
+    for (int i = 0; i < 15; ++i) {
+        set_field(e.name, "L" + std::to_string(i));
+        e.colour = std::int16_t(i);
+        ASSERT_TRUE(add_layer(t, e));
+    }
+    EXPECT_EQ(t.layer_count, 15);
+    ASSERT_GE(t.entries.size(), std::size_t(15));
+    EXPECT_EQ(field_string(t.entries[10].name), "L10");
+    EXPECT_EQ(t.entries[14].colour, 14);
+    EXPECT_EQ(field_string(t.entries[3].name), "L3") << "growing keeps the rows already read";
+
+    t.layer_count = LAYER_LIMIT - 1;
+    EXPECT_TRUE(add_layer(t, e));
+    EXPECT_EQ(t.layer_count, LAYER_LIMIT);
+    EXPECT_FALSE(add_layer(t, e)) << "the count would no longer fit 16 bits";
+    EXPECT_EQ(t.layer_count, LAYER_LIMIT);
+}
+
 TEST(Tables, ReleaseEmptiesEverything) {
     DrawingTables t;
     t.allocated = true;
