@@ -1,0 +1,132 @@
+#include "viewer/popup.h"
+
+#include <new>
+
+#include "devices/data_files.h"
+#include "devices/devices.h"
+#include "text/text.h"
+#include "viewer/pointer_shapes.h"
+#include "viewer/screen_save.h"
+
+namespace zelk {
+namespace {
+
+constexpr int OK_COLOUR = 1, OK_HEIGHT = 20, OK_WIDTH = 30;
+
+// The buffer of one window, or false when it cannot be had.
+bool obtain_screen_save(const PopupContext& ctx, std::uint32_t size, ScreenSave& save) {
+    if (size > ctx.save_memory) return false;
+    try {
+        save.assign(size, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// A whole key: a function or cursor key is a 0 followed by its scan code.
+void read_whole_key(Devices& dev) {
+    if (read_key(dev) == 0) read_key(dev);
+}
+
+void wait_in_window(PopupContext& ctx, const PanelButton& ok, const PopupPress& on_press) {
+    Devices& dev = ctx.devices;
+    MouseDriver& m = dev.mouse;
+    int press_x = 0, press_y = 0;
+    const PointerShape* shape = nullptr;
+    for (;;) {
+        const MouseState s = mouse_state(m);
+        const PointerShape* wanted = button_contains(s.x, s.y, ok) ? &POINTER_HAND : &POINTER_ARROW;
+        // Set only on a change, so an idle window does not look changed to the host.
+        if (wanted != shape) mouse_set_shape(m, *wanted);
+        shape = wanted;
+        const MouseClicks c = mouse_presses(m, 0);
+        if (c.count != 0) {
+            press_x = c.x;
+            press_y = c.y;
+            if (on_press) on_press(ctx, press_x, press_y);
+        }
+        if (key_waiting(dev)) {
+            read_whole_key(dev);
+            return;
+        }
+        if (button_contains(press_x, press_y, ok)) return;
+        if (c.count == 0 && dev.host) dev.host->idle(dev);
+    }
+}
+
+}  // namespace
+
+PanelButton popup_ok_button(const PopupWindow& w) {
+    return make_button(OK_COLOUR, w.rect.x2 - 50, w.rect.y2 - w.ok_above_bottom, OK_HEIGHT, OK_WIDTH, "");
+}
+
+int popup_centred_x(const ScreenRect& r, int length, int glyph_width) {
+    return (r.x2 - r.x1) / 2 + r.x1 - (glyph_width * length) / 2;
+}
+
+std::string fit_text(std::string_view text, int max_chars) {
+    if (max_chars < 0) max_chars = 0;
+    if (text.size() <= std::size_t(max_chars)) return std::string(text);
+    if (max_chars <= 3) return std::string(text.substr(0, std::size_t(max_chars)));
+    return std::string(text.substr(0, std::size_t(max_chars - 3))) + "...";
+}
+
+void load_popup_font(PopupContext& ctx) {
+    load_font(ctx.text.font, ctx.font_file.empty() ? find_data_file(POPUP_FONT) : ctx.font_file);
+}
+
+bool run_popup(PopupContext& ctx, const PopupWindow& w, const PopupContent& content, const PopupPress& on_press) {
+    Devices& dev = ctx.devices;
+    Display& d = dev.display;
+    MouseDriver& m = dev.mouse;
+    TextState& text = ctx.text;
+    const ScreenRect& r = w.rect;
+
+    mouse_hide(m);
+    ScreenSave save;
+    if (!obtain_screen_save(ctx, screen_save_size(r.x1, r.y1, r.x2, r.y2), save)) return false;
+    save_screen_rect(d, r.x1, r.y1, r.x2, r.y2, save.data());
+    load_popup_font(ctx);
+
+    draw_frame(d, r.x1, r.y1, r.x2, r.y2, POPUP_FRAME_STYLE, w.face_colour);
+    // A title wider than the frame would be drawn outside the saved band and stay behind.
+    const int glyph = text.font.width > 0 ? text.font.width : 8;
+    const std::string title = fit_text(w.title, (r.x2 - r.x1 - 2 * POPUP_FRAME_INSET - 8) / glyph);
+    text.text_colour = 15;
+    draw_string(d, text, popup_centred_x(r, int(title.size()), glyph), r.y1 + 30, title, 0, 0, 1);
+
+    if (content) content(ctx);
+
+    PanelButton ok = popup_ok_button(w);
+    draw_panel_button(d, ctx.archive, ok);
+    text.text_colour = 15;
+    text.shadow_colour = 7;
+    draw_string_bold(d, text, ok.x + 7, ok.y + 18, "OK", 0, 3, 1);
+    // Not set back: later text starts from these colours.
+    text.text_colour = 12;
+    text.shadow_colour = 4;
+    draw_string(d, text, r.x1 + 35, r.y2 - 20, "Press any key to continue.", 0, 0, 1);
+    release_font(text.font);
+
+    mouse_y_limits(m, r.y1, r.y2);
+    mouse_x_limits(m, r.x1, r.x2);
+    mouse_move_to(m, (r.x2 - r.x1) / 2 + r.x1, (r.y2 - r.y1) / 2 + r.y1);
+    mouse_show(m);
+
+    wait_in_window(ctx, ok, on_press);
+
+    ok.state = std::int16_t(press_button(d, ok, ctx.drawing_area, 1));
+    mouse_hide(m);
+    restore_screen_rect(d, r.x1, r.y1, save.data(), save.size());
+    save.clear();
+    save.shrink_to_fit();
+    mouse_show(m);
+    // The command loop's range, so the last rows of the drawing area stay reachable.
+    mouse_y_limits(m, ctx.drawing_area.y1, ctx.drawing_area.y2);
+    // The press on OK (or any other) is not taken as a command afterwards.
+    mouse_presses(m, 0);
+    return true;
+}
+
+}  // namespace zelk
