@@ -7,6 +7,7 @@
 #include "text/text.h"
 #include "viewer/pointer_shapes.h"
 #include "viewer/screen_save.h"
+#include "viewer/viewer.h"
 
 namespace zelk {
 namespace {
@@ -22,11 +23,6 @@ bool obtain_screen_save(const PopupContext& ctx, std::uint32_t size, ScreenSave&
         return false;
     }
     return true;
-}
-
-// A whole key: a function or cursor key is a 0 followed by its scan code.
-void read_whole_key(Devices& dev) {
-    if (read_key(dev) == 0) read_key(dev);
 }
 
 void wait_in_window(PopupContext& ctx, const PanelButton& ok, const PopupPress& on_press) {
@@ -47,7 +43,7 @@ void wait_in_window(PopupContext& ctx, const PanelButton& ok, const PopupPress& 
             if (on_press) on_press(ctx, press_x, press_y);
         }
         if (key_waiting(dev)) {
-            read_whole_key(dev);
+            read_key_code(dev);  // both codes of a function or cursor key
             return;
         }
         if (button_contains(press_x, press_y, ok)) return;

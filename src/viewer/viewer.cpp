@@ -2,7 +2,10 @@
 
 #include "devices/devices.h"
 #include "render/grid.h"
+#include "viewer/info_window.h"
+#include "viewer/layer_window.h"
 #include "viewer/pointer_shapes.h"
+#include "viewer/popup.h"
 #include "viewer/readouts.h"
 
 namespace zelk {
@@ -18,8 +21,7 @@ Viewer::Viewer(Devices& d, TextState& t, ResourceArchive& a, DrawingTables& tb, 
 constexpr std::int16_t key_code(std::uint8_t scan) { return std::int16_t(scan << 8); }
 
 // Presses on the panel are tested in this order; the quit button is handled by the loop
-// itself, which leaves at once. The pop-up windows are not built yet: their
-// entries press and release their buttons and do nothing else.
+// itself, which leaves at once.
 const Command COMMANDS[] = {
     {{'Q', 'q'}, &PanelButtons::quit_button, false, quit_viewer},
     {{'O', 'o'}, &PanelButtons::zoom_out_button, true, zoom_to_limits},
@@ -28,7 +30,7 @@ const Command COMMANDS[] = {
     {{'G', 'g'}, &PanelButtons::grid_button, false, toggle_grid},
     {{'C', 'c'}, &PanelButtons::centre_button, true, centre_view},
     {{'W', 'w'}, &PanelButtons::zoom_window_button, true, zoom_window},
-    {{'I', 'i'}, &PanelButtons::info_button, true, nullptr},  // built by the pop-up windows work
+    {{'I', 'i'}, &PanelButtons::info_button, true, information_window},
     {{'D', 'd'}, &PanelButtons::distance_button, true, distance_tool},
     {{key_code(SCAN_F9), 0}, &PanelButtons::snapshot_button, true, snapshot_tool},
     {{'+', 0}, nullptr, false, zoom_in_step},
@@ -36,7 +38,7 @@ const Command COMMANDS[] = {
     {{'B', 'b'}, nullptr, false, toggle_background},
     {{'R', 0}, nullptr, false, larger_pointer_step},
     {{'r', 0}, nullptr, false, smaller_pointer_step},
-    {{key_code(SCAN_F5), 0}, nullptr, false, nullptr},   // built by the pop-up windows work
+    {{key_code(SCAN_F5), 0}, nullptr, false, layer_control_window},
     {{key_code(SCAN_F10), 0}, nullptr, false, photo_tool},
     {{key_code(SCAN_UP), 0}, nullptr, false, pointer_up},
     {{key_code(SCAN_LEFT), 0}, nullptr, false, pointer_left},
@@ -101,6 +103,18 @@ void move_pointer_by(Viewer& v, int dx, int dy) {
 }
 
 }  // namespace
+
+PopupContext popup_context(Viewer& v) { return PopupContext{v.devices, v.text, v.archive, v.view.drawing_area, {}}; }
+
+void information_window(Viewer& v) {
+    PopupContext ctx = popup_context(v);
+    show_drawing_info(ctx, v.info);
+}
+
+void layer_control_window(Viewer& v) {
+    PopupContext ctx = popup_context(v);
+    if (layer_control(ctx, v.tables.layers) != 0) redraw(v.pass, v.records, v.view_window);
+}
 
 void toggle_background(Viewer& v) {
     if (v.view.background == 0) {

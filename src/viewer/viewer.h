@@ -19,6 +19,7 @@ namespace zelk {
 struct Devices;
 struct ResourceArchive;
 struct TextState;
+struct PopupContext;
 
 struct Viewer {
     Devices& devices;            // display, mouse, keys and the host
@@ -87,6 +88,9 @@ int run_viewer(Viewer&);
 // One key without echo: a function or cursor key (0, then its scan code) as scan code * 256.
 int read_key_code(Devices&);
 
+// What the pop-up windows work with, over the viewer's own devices and text state.
+PopupContext popup_context(Viewer&);
+
 // Presses a command button: hides the pointer, flips the button with its dotted focus, shows
 // the pointer again.
 void press_command_button(Viewer&, PanelButton& button);
@@ -110,6 +114,8 @@ void pointer_right(Viewer&);
 void distance_tool(Viewer&);
 void snapshot_tool(Viewer&);
 void photo_tool(Viewer&);
+void information_window(Viewer&);    // I and the information button
+void layer_control_window(Viewer&);  // F5: one redraw when a layer was switched
 void quit_viewer(Viewer&);
 
 // Pointer limits of the command loop: x 1 to 638, y over the drawing area.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "viewer/info_window.h"
 #include "viewer/layer_window.h"
 #include "viewer/popup.h"
+#include "viewer/viewer.h"
 
 namespace zelk {
 namespace {
@@ -493,31 +495,39 @@ TEST_F(PopupFixture, ANameWiderThanTheRowIsCutAtTheSampleLine) {
     EXPECT_EQ(s.at(140 + 1 + 16 * 16 - 1, y - 2), 14) << "16 characters fit";
     for (int x = 397; x < 503; ++x)
         for (int yy = y - 13; yy < y; ++yy)
-            if (yy != y - 6) EXPECT_NE(s.at(x, yy), 14) << "name past the sample line at " << x << "," << yy;
+            if (yy != y - 6) {
+                EXPECT_NE(s.at(x, yy), 14) << "name past the sample line at " << x << "," << yy;
+            }
     expect_only_inside(s, 96, 100, 503, 341);
 }
 
-// ---- the sample drawing ----
+// ---- in the viewer, on the sample drawing ----
 
-// Converts samples/house.dxf in a scratch directory and draws it as the viewer does.
-struct SampleFixture : PopupFixture {
+// The viewer over samples/house.dxf, converted in a scratch directory, fed by a script. The
+// tests run in the build directory, where the archive and the fonts are.
+struct SampleViewer {
+    PopupRig rig;
     DrawingTables tables;
     DrawingInfo info;
     DisplayFlags flags;
     ViewState view;
+    std::FILE* rdx = nullptr;
+    std::unique_ptr<Viewer> viewer;
 
-    void draw_sample(const std::string& script) {
-        open(script, false);
+    explicit SampleViewer(const std::string& script) {
+        rig.open(script, false);
+        open_resource_archive(rig.archive, "zelk.res");
         std::FILE* dxf = std::fopen(ZELK_SAMPLE_DXF, "rb");
-        ASSERT_NE(dxf, nullptr);
-        std::FILE* rdx = std::fopen(path("out.rdx").c_str(), "w+b");
-        ASSERT_NE(rdx, nullptr);
+        EXPECT_NE(dxf, nullptr);
+        rdx = std::fopen(rig.path("out.rdx").c_str(), "w+b");
+        EXPECT_NE(rdx, nullptr);
+        if (!dxf || !rdx) return;
         {
             DxfInput input(dxf);
             DxfReader reader(input, tables, info, flags);
             std::FILE* console = std::tmpfile();
             reader.console = console;
-            reader.block_directory = dir.path.string() + "/";
+            reader.block_directory = rig.dir.path.string() + "/";
             RecordWriter out(rdx);
             convert_dxf(reader, out);
             out.flush();
@@ -526,28 +536,25 @@ struct SampleFixture : PopupFixture {
         std::fclose(dxf);
         info.file_base_name = "house";
         info.file_extension = ".dxf";
-        RenderContext rc(dev.display, dev.mouse, text, tables, info, flags, view);
-        rc.block_directory = dir.path.string() + "/";
         std::rewind(rdx);
-        // The TEXT drawer finds its fonts in the current directory.
-        for (const char* font : {"5x3.fon", "8x5.fon", "13x8.fon", "20x12.fon"})
-            std::filesystem::create_symlink(std::filesystem::path(ZELK_FONT_DIR) / font, dir.path / font);
-        const auto previous = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path);
-        draw_record_file(rc, rdx, info.limits, INTERACTIVE_VIEW);
-        std::filesystem::current_path(previous);
-        std::fclose(rdx);
-        mouse_show(dev.mouse);
-        before = dev.display.planes;
+        viewer = std::make_unique<Viewer>(rig.dev, rig.text, rig.archive, tables, info, flags, view, rdx);
+        viewer->pass.block_directory = rig.dir.path.string() + "/";
     }
+    ~SampleViewer() {
+        viewer.reset();
+        close_resource_archive(rig.archive);
+        release_font(rig.text.font);
+        if (rdx) std::fclose(rdx);
+    }
+    Shot shot(const std::string& name) const { return rig.shot(name); }
 
     // The shot against the golden picture beside this test; ZELK_UPDATE_GOLDEN=1 writes it.
-    void expect_golden(const std::string& shot_name, const std::string& golden) {
+    void expect_golden(const std::string& shot_name, const std::string& golden) const {
         const std::string golden_path = std::string(ZELK_GOLDEN_DIR) + "/" + golden;
         if (const char* u = std::getenv("ZELK_UPDATE_GOLDEN"); u && std::string(u) == "1")
-            std::filesystem::copy_file(path(shot_name), golden_path, std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(rig.path(shot_name), golden_path, std::filesystem::copy_options::overwrite_existing);
         zelk::testing::RgbImage a, b;
-        ASSERT_TRUE(zelk::testing::read_png(path(shot_name), a));
+        ASSERT_TRUE(zelk::testing::read_png(rig.path(shot_name), a));
         ASSERT_TRUE(zelk::testing::read_png(golden_path, b)) << golden_path;
         ASSERT_EQ(a.width, b.width);
         ASSERT_EQ(a.height, b.height);
@@ -558,21 +565,93 @@ struct SampleFixture : PopupFixture {
     }
 };
 
-TEST_F(SampleFixture, InformationWindowOnTheSampleMatchesItsPicture) {
-    draw_sample("shot $info.png nopointer\nkey x\n");
-    PopupContext ctx = context();
-    show_drawing_info(ctx, info);
-    expect_golden("info.png", "info_window.png");
-    expect_screen_as_before();
+int count_colour(const Shot& s, int colour) {
+    int n = 0;
+    for (int y = 1; y <= 430; ++y)
+        for (int x = 1; x <= 574; ++x) n += s.at(x, y) == colour;
+    return n;
 }
 
-TEST_F(SampleFixture, LayerWindowOnTheSampleMatchesItsPicture) {
-    draw_sample("shot $layers.png nopointer\nkey x\n");
-    ASSERT_GE(tables.layers.layer_count, 5);
-    PopupContext ctx = context();
-    EXPECT_EQ(layer_control(ctx, tables.layers), 0);
-    expect_golden("layers.png", "layer_window.png");
-    expect_screen_as_before();
+// The drawing area, its frame and the panel; the status lines below the drawing show where
+// the pointer was and are left out.
+void expect_same_picture(const Shot& a, const Shot& b, const char* what) {
+    ASSERT_TRUE(a.ok && b.ok);
+    int wrong = 0;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            if (!(y > 431 && x < 576) && a.at(x, y) != b.at(x, y) && wrong++ < 3)
+                ADD_FAILURE() << what << " at " << x << "," << y;
+}
+
+TEST(PopupInViewer, InformationWindowOnTheSample) {
+    // Opened by the key and by the button, closed by a key, a function key and a click on OK.
+    SampleViewer s("wait 2\nshot $before.png nopointer\n"
+                   "key i\nwait 2\nshot $info.png nopointer\nkey x\nwait 2\nshot $after_key.png nopointer\n"
+                   "click left 608 185\nwait 2\nshot $button.png nopointer\nkey F10\nwait 2\n"
+                   "shot $after_function_key.png nopointer\n"
+                   "key I\nwait 2\nclick left 390 300\nwait 2\nshot $after_ok.png nopointer\nkey Q\n");
+    ASSERT_TRUE(s.viewer);
+    EXPECT_EQ(run_viewer(*s.viewer), 'Q') << "the keys that closed the windows ran no command";
+    s.expect_golden("info.png", "info_window.png");
+    const Shot before = s.shot("before.png"), info = s.shot("info.png"), button = s.shot("button.png");
+    ASSERT_TRUE(info.ok && button.ok);
+    // The same window, but for the title's shadow: the first window leaves the shadow colour
+    // at red, and later titles take it.
+    int red_shadow = 0;
+    for (int y = 141; y <= 341; ++y)
+        for (int x = 126; x <= 426; ++x) {
+            if (y >= 158 && y <= 172 && info.at(x, y) == 8 && button.at(x, y) == 4) {
+                ++red_shadow;
+                continue;
+            }
+            ASSERT_EQ(button.at(x, y), info.at(x, y)) << "the button opens the same window: " << x << "," << y;
+        }
+    EXPECT_GT(red_shadow, 10);
+    expect_same_picture(s.shot("after_key.png"), before, "left behind by the window closed with a key");
+    expect_same_picture(s.shot("after_function_key.png"), before, "left behind by the window closed with F10");
+    expect_same_picture(s.shot("after_ok.png"), before, "left behind by the window closed with OK");
+    EXPECT_EQ(s.viewer->buttons.info_button.state, 0);
+}
+
+TEST(PopupInViewer, ALayerSwitchedOffLeavesTheNextPictureAndComesBack) {
+    // Row 2 of the sample's layers is DOORS, green (10); no other layer shown is green.
+    SampleViewer s("wait 2\nshot $before.png nopointer\n"
+                   "key F5\nwait 2\nshot $layers.png nopointer\n"
+                   "click left 125 176\nwait 2\nclick left 460 310\nwait 2\nshot $off.png nopointer\n"
+                   "key F5\nwait 2\nclick left 125 176\nwait 2\nkey F5\nwait 2\nshot $on.png nopointer\n"
+                   "key F5\nwait 2\nkey up\nwait 2\nshot $unchanged.png nopointer\nkey q\n");
+    ASSERT_TRUE(s.viewer);
+    ASSERT_GE(s.tables.layers.layer_count, 3);
+    ASSERT_EQ(field_string(s.tables.layers.entries[2].name), "DOORS");
+    EXPECT_EQ(run_viewer(*s.viewer), 'q');
+    s.expect_golden("layers.png", "layer_window.png");
+    const Shot before = s.shot("before.png"), off = s.shot("off.png"), on = s.shot("on.png");
+    ASSERT_TRUE(before.ok && off.ok && on.ok);
+    EXPECT_GT(count_colour(before, 10), 50) << "the doors are drawn";
+    EXPECT_EQ(count_colour(off, 10), 0) << "the doors' layer is off in the next picture";
+    EXPECT_EQ(s.tables.layers.entries[2].visible, 1);
+    expect_same_picture(on, before, "the doors back");
+    expect_same_picture(s.shot("unchanged.png"), before, "after a window that changed nothing");
+}
+
+TEST(PopupInViewer, LayerControlRedrawsOnlyWhenAMarkWasClicked) {
+    struct Case { const char* clicks; bool redrawn; };
+    const Case cases[] = {{"", false}, {"click left 125 142\nwait 1\nclick left 125 142\nwait 1\n", true},
+                          {"click left 300 200\nwait 1\n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clicks);
+        SampleViewer s(std::string("wait 5\nkey F5\nwait 1\n") + c.clicks + "key x\nwait 1\n");
+        ASSERT_TRUE(s.viewer);
+        Viewer& v = *s.viewer;
+        enter_viewer(v);
+        // A mark no pass draws, in a corner of the drawing area the window does not cover.
+        Display& d = s.rig.dev.display;
+        set_colour(d, 13);
+        set_pixel(d, 4, 4);
+        for (int i = 0; i < 20 && v.command == 0; ++i) ASSERT_TRUE(poll_viewer(v));
+        EXPECT_EQ(v.command, 0x3F00);
+        EXPECT_EQ(screen_pixel(d, 5, 5) != 13, c.redrawn);
+    }
 }
 
 }  // namespace

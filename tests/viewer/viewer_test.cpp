@@ -195,8 +195,8 @@ TEST(CommandTable, KeysAndButtonsFindTheirCommands) {
         {'f', toggle_fill, &PanelButtons::fill_button},
         {'G', toggle_grid, &PanelButtons::grid_button},
         {'g', toggle_grid, &PanelButtons::grid_button},
-        {'I', nullptr, &PanelButtons::info_button},
-        {'i', nullptr, &PanelButtons::info_button},
+        {'I', information_window, &PanelButtons::info_button},
+        {'i', information_window, &PanelButtons::info_button},
         {'O', zoom_to_limits, &PanelButtons::zoom_out_button},
         {'o', zoom_to_limits, &PanelButtons::zoom_out_button},
         {'Q', quit_viewer, &PanelButtons::quit_button},
@@ -205,7 +205,7 @@ TEST(CommandTable, KeysAndButtonsFindTheirCommands) {
         {'r', smaller_pointer_step, nullptr},
         {'W', zoom_window, &PanelButtons::zoom_window_button},
         {'w', zoom_window, &PanelButtons::zoom_window_button},
-        {0x3F00, nullptr, nullptr},
+        {0x3F00, layer_control_window, nullptr},
         {0x4300, snapshot_tool, &PanelButtons::snapshot_button},
         {0x4400, photo_tool, nullptr},
         {0x4800, pointer_up, nullptr},
@@ -246,25 +246,6 @@ TEST(CommandTable, PressesHitButtonsOnlyInsideTheirEdges) {
     for (const Case& c : cases) {
         const Command* command = command_for_press(rig.v(), c.x, c.y);
         EXPECT_EQ(command ? command->button : nullptr, c.button) << c.x << "," << c.y;
-    }
-}
-
-// Commands whose windows are built elsewhere still press and release their buttons and leave
-// the panel as it was.
-TEST(CommandTable, UnbuiltCommandsPressAndReleaseTheirButtons) {
-    for (int code : {int('I'), 0x3F00}) {
-        SCOPED_TRACE(code);
-        ViewerRig rig(square());
-        enter_viewer(rig.v());
-        const std::vector<int> before = pixels(rig.display(), 576, 0, 639, 479);
-        const ViewWindow view = rig.v().view_window;
-        rig.key(code);
-        ASSERT_TRUE(poll_viewer(rig.v()));
-        EXPECT_EQ(rig.v().command, code);
-        EXPECT_EQ(pixels(rig.display(), 576, 0, 639, 479), before);
-        EXPECT_EQ(rig.v().buttons.info_button.state, 0);
-        EXPECT_EQ(rig.v().buttons.snapshot_button.state, 0);
-        EXPECT_EQ(rig.v().view_window.x_min, view.x_min);
     }
 }
 
