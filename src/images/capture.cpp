@@ -27,29 +27,35 @@ Point pointer_position(const MouseDriver& m) {
 // Both commands start in the drawing area: a pointer over the panel goes to its middle.
 void bring_pointer_into_drawing_area(CaptureScene& s) {
     const ScreenRect& a = s.drawing_area;
-    if (pointer_position(s.mouse).x > a.x2) mouse_move_to(s.mouse, (a.x2 - a.x1) / 2, (a.y2 - a.y1) / 2);
+    if (pointer_position(s.devices.mouse).x > a.x2) mouse_move_to(s.devices.mouse, (a.x2 - a.x1) / 2, (a.y2 - a.y1) / 2);
 }
 
 void start_rubber_band(CaptureScene& s) {
-    set_line_style(s.display, RUBBER_BAND_STYLE);
-    set_write_mode(s.display, WriteMode::Xor);
-    set_colour(s.display, s.background == 0 ? 7 : 8);
+    set_line_style(s.devices.display, RUBBER_BAND_STYLE);
+    set_write_mode(s.devices.display, WriteMode::Xor);
+    set_colour(s.devices.display, s.background == 0 ? 7 : 8);
 }
 
 void end_rubber_band(CaptureScene& s) {
-    set_line_style(s.display, 0xFFFF);
-    set_write_mode(s.display, WriteMode::Replace);
+    set_line_style(s.devices.display, 0xFFFF);
+    set_write_mode(s.devices.display, WriteMode::Replace);
 }
 
 // Drawn in XOR: drawing the same outline again takes it away.
-void outline(CaptureScene& s, Point a, Point b) { draw_rectangle(s.display, false, a.x, a.y, b.x, b.y); }
+void outline(CaptureScene& s, Point a, Point b) { draw_rectangle(s.devices.display, false, a.x, a.y, b.x, b.y); }
 
 void snapshot_box(CaptureScene& s, Point c) {
     outline(s, {c.x - SNAPSHOT_HALF_SIZE, c.y - SNAPSHOT_HALF_SIZE}, {c.x + SNAPSHOT_HALF_SIZE, c.y + SNAPSHOT_HALF_SIZE});
 }
 
-bool right_pressed(CaptureScene& s) { return mouse_presses(s.mouse, 1).count != 0; }
-bool left_pressed(CaptureScene& s) { return mouse_presses(s.mouse, 0).count != 0; }
+// Between two looks at the mouse a window host sleeps until its next event.
+void wait_for_input(CaptureScene& s) {
+    if (s.devices.host) s.devices.host->idle(s.devices);
+}
+bool quitting(const CaptureScene& s) { return quit_requested(s.devices); }
+
+bool right_pressed(CaptureScene& s) { return mouse_presses(s.devices.mouse, 1).count != 0; }
+bool left_pressed(CaptureScene& s) { return mouse_presses(s.devices.mouse, 0).count != 0; }
 
 std::string capture_name(const char* stem, int count) {
     char name[32];
@@ -64,7 +70,7 @@ bool store_capture(CaptureScene& s, Point a, Point b, const std::string& name) {
     int result = PCX_NO_MEMORY;
     try {
         std::vector<std::uint8_t> block(image_size(a.x, a.y, b.x, b.y));
-        save_image(s.display, a.x, a.y, b.x, b.y, block.data());
+        save_image(s.devices.display, a.x, a.y, b.x, b.y, block.data());
         result = write_pcx(block.data(), block.size(), path.string());
     } catch (const std::bad_alloc&) {
         // No image block: nothing was written.
@@ -77,9 +83,9 @@ bool store_capture(CaptureScene& s, Point a, Point b, const std::string& name) {
 void write_readout(CaptureScene& s, int colour, int column, const char* label, int count) {
     char text[32];
     std::snprintf(text, sizeof text, "%s%3.3d", label, count);
-    set_text_colour(s.display, colour);
-    set_text_position(s.display, 3, column);
-    output_text(s.display, text);
+    set_text_colour(s.devices.display, colour);
+    set_text_position(s.devices.display, 3, column);
+    output_text(s.devices.display, text);
 }
 
 bool refuse_when_full(int count, const char* what, const char* stem) {
@@ -103,46 +109,48 @@ std::filesystem::path album_path(const std::filesystem::path& directory, const s
 CaptureResult take_snapshot(CaptureScene& s, CaptureCounts& counts) {
     if (refuse_when_full(counts.snapshot_count, "snapshots", "sshot")) return CaptureResult::Refused;
     const ScreenRect& a = s.drawing_area;
-    mouse_set_shape(s.mouse, s.pointer);
+    mouse_set_shape(s.devices.mouse, s.pointer);
     bring_pointer_into_drawing_area(s);
     // The box's centre stays 50 pixels inside every edge, so the whole box is in the drawing area.
-    mouse_x_limits(s.mouse, a.x1 + SNAPSHOT_HALF_SIZE, a.x2 - SNAPSHOT_HALF_SIZE);
-    mouse_y_limits(s.mouse, a.y1 + SNAPSHOT_HALF_SIZE, a.y2 - SNAPSHOT_HALF_SIZE);
+    mouse_x_limits(s.devices.mouse, a.x1 + SNAPSHOT_HALF_SIZE, a.x2 - SNAPSHOT_HALF_SIZE);
+    mouse_y_limits(s.devices.mouse, a.y1 + SNAPSHOT_HALF_SIZE, a.y2 - SNAPSHOT_HALF_SIZE);
 
     start_rubber_band(s);
-    Point at = pointer_position(s.mouse);
-    mouse_hide(s.mouse);
+    Point at = pointer_position(s.devices.mouse);
+    mouse_hide(s.devices.mouse);
     snapshot_box(s, at);
-    mouse_show(s.mouse);
+    mouse_show(s.devices.mouse);
     // Clicks from before the command do not count.
     right_pressed(s);
     left_pressed(s);
     bool left = left_pressed(s);
     while (!left) {
-        const Point now = pointer_position(s.mouse);
-        if (now != at) {
-            mouse_hide(s.mouse);
+        const Point now = pointer_position(s.devices.mouse);
+        const bool moved = now != at;
+        if (moved) {
+            mouse_hide(s.devices.mouse);
             snapshot_box(s, at);
             at = now;
             snapshot_box(s, at);
-            mouse_show(s.mouse);
+            mouse_show(s.devices.mouse);
         }
-        if (right_pressed(s)) {
-            mouse_hide(s.mouse);
+        if (right_pressed(s) || quitting(s)) {
+            mouse_hide(s.devices.mouse);
             snapshot_box(s, at);
             end_rubber_band(s);
-            mouse_y_limits(s.mouse, a.y1, a.y2);
+            mouse_y_limits(s.devices.mouse, a.y1, a.y2);
             return CaptureResult::Cancelled;
         }
         left = left_pressed(s);
+        if (!left && !moved) wait_for_input(s);
     }
-    mouse_hide(s.mouse);
+    mouse_hide(s.devices.mouse);
     snapshot_box(s, at);
     end_rubber_band(s);
     const bool written =
         store_capture(s, {at.x - SNAPSHOT_HALF_SIZE, at.y - SNAPSHOT_HALF_SIZE},
                       {at.x + SNAPSHOT_HALF_SIZE, at.y + SNAPSHOT_HALF_SIZE}, capture_name("sshot", counts.snapshot_count));
-    mouse_y_limits(s.mouse, a.y1, a.y2);
+    mouse_y_limits(s.devices.mouse, a.y1, a.y2);
     if (!written) return CaptureResult::NotWritten;
     ++counts.snapshot_count;
     write_readout(s, 2, 55, "SnapShots:", counts.snapshot_count);
@@ -153,49 +161,58 @@ CaptureResult take_photo(CaptureScene& s, CaptureCounts& counts) {
     if (refuse_when_full(counts.photo_count, "photos", "photo")) return CaptureResult::Refused;
     const ScreenRect& a = s.drawing_area;
     start_rubber_band(s);
-    mouse_set_shape(s.mouse, s.pointer);
+    mouse_set_shape(s.devices.mouse, s.pointer);
     bring_pointer_into_drawing_area(s);
     // Any rectangle inside the drawing area may be saved, so the pointer limits are the only
     // bound on its size (the vertical ones are the command loop's own, set again here).
-    mouse_x_limits(s.mouse, a.x1, a.x2);
-    mouse_y_limits(s.mouse, a.y1, a.y2);
+    mouse_x_limits(s.devices.mouse, a.x1, a.x2);
+    mouse_y_limits(s.devices.mouse, a.y1, a.y2);
     left_pressed(s);
     bool left = left_pressed(s);
-    Point corner = pointer_position(s.mouse);
+    Point corner = pointer_position(s.devices.mouse);
     // The first corner; the command cannot be cancelled until it is picked.
     while (!left) {
-        corner = pointer_position(s.mouse);
-        if (s.show_position) s.show_position(corner.x, corner.y);
+        if (quitting(s)) {
+            mouse_hide(s.devices.mouse);
+            end_rubber_band(s);
+            return CaptureResult::Cancelled;
+        }
+        const Point now = pointer_position(s.devices.mouse);
+        if (s.show_position) s.show_position(now.x, now.y);
         left = left_pressed(s);
+        if (!left && now == corner) wait_for_input(s);
+        corner = now;
     }
     Point b = corner;
-    mouse_hide(s.mouse);
+    mouse_hide(s.devices.mouse);
     outline(s, corner, b);
-    mouse_show(s.mouse);
+    mouse_show(s.devices.mouse);
     right_pressed(s);
     left_pressed(s);
     left = left_pressed(s);
     while (!left) {
-        const Point now = pointer_position(s.mouse);
-        if (now != b) {
-            mouse_hide(s.mouse);
+        const Point now = pointer_position(s.devices.mouse);
+        const bool moved = now != b;
+        if (moved) {
+            mouse_hide(s.devices.mouse);
             outline(s, corner, b);
-            mouse_show(s.mouse);
+            mouse_show(s.devices.mouse);
             if (s.show_position) s.show_position(now.x, now.y);
             b = now;
-            mouse_hide(s.mouse);
+            mouse_hide(s.devices.mouse);
             outline(s, corner, b);
-            mouse_show(s.mouse);
+            mouse_show(s.devices.mouse);
         }
-        if (right_pressed(s)) {
-            mouse_hide(s.mouse);
+        if (right_pressed(s) || quitting(s)) {
+            mouse_hide(s.devices.mouse);
             outline(s, corner, b);
             end_rubber_band(s);
             return CaptureResult::Cancelled;
         }
         left = left_pressed(s);
+        if (!left && !moved) wait_for_input(s);
     }
-    mouse_hide(s.mouse);
+    mouse_hide(s.devices.mouse);
     outline(s, corner, b);
     end_rubber_band(s);
     if (!store_capture(s, corner, b, capture_name("photo", counts.photo_count))) return CaptureResult::NotWritten;

@@ -7,8 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "devices/display.h"
-#include "devices/mouse.h"
+#include "devices/devices.h"
 #include "records/view.h"
 
 namespace zelk {
@@ -23,8 +22,7 @@ struct CaptureCounts {
 };
 
 struct CaptureScene {
-    Display& display;
-    MouseDriver& mouse;
+    Devices& devices;                    // the display, the mouse, and the host to wait on
     ScreenRect drawing_area;             // pointer positions are checked against it
     std::int16_t background = 0;         // 0 black or 7 grey: picks the rubber band's colour
     const PointerShape& pointer;         // the camera
@@ -35,11 +33,12 @@ struct CaptureScene {
 enum class CaptureResult { Saved, Cancelled, NotWritten, Refused };
 
 // F9 and the snapshot button: a 101 x 101 box follows the pointer, a left click saves it as
-// "album/sshotNNN.pcx", a right click cancels. Leaves the pointer hidden with the camera shape.
+// "album/sshotNNN.pcx", a right click (or the window closing) cancels. Leaves the pointer
+// hidden with the camera shape.
 CaptureResult take_snapshot(CaptureScene&, CaptureCounts&);
 
 // F10: two left clicks open a rectangle, saved as "album/photoNNN.pcx"; a right click while
-// the rectangle is shown cancels. Any rectangle inside the drawing area is allowed, up to the
+// the rectangle is shown cancels, and so does the window closing at any time. Any rectangle inside the drawing area is allowed, up to the
 // whole of it. Leaves the pointer hidden with the camera shape.
 CaptureResult take_photo(CaptureScene&, CaptureCounts&);
 

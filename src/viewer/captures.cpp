@@ -12,8 +12,7 @@ namespace {
 
 CaptureScene capture_scene(Viewer& v) {
     Display& d = v.devices.display;
-    return {d,
-            v.devices.mouse,
+    return {v.devices,
             v.view.drawing_area,
             v.view.background,
             POINTER_CAMERA,

@@ -66,7 +66,7 @@ struct Bench {
     }
 
     CaptureScene scene() {
-        return {dev.display, dev.mouse, kArea, background, kCamera,
+        return {dev, kArea, background, kCamera,
                 [this](int x, int y) { positions.emplace_back(x, y); }, dir.path};
     }
     CaptureResult snapshot() {
@@ -224,6 +224,19 @@ TEST(Snapshot, RightClickLeavesNothing) {
     Bench b("wait 10\nmove 200 120\nwait 3\nclick right\n", 300, 150);
     EXPECT_EQ(b.snapshot(), CaptureResult::Cancelled);
     b.expect_nothing_left();
+}
+
+TEST(Captures, ClosingTheWindowCancels) {
+    // A script that ends is a window closed: whatever phase the command is in, it ends at once.
+    const char* scripts[] = {"wait 10\nmove 200 120\n", "wait 5\nmove 100 60\n",
+                             "wait 5\nmove 100 60\nwait 2\nclick left\nwait 5\nmove 220 180\n"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(scripts[i]);
+        Bench b(scripts[i], 300, 150);
+        EXPECT_EQ(i == 0 ? b.snapshot() : b.photo(), CaptureResult::Cancelled);
+        b.expect_nothing_left();
+        EXPECT_LT(b.dev.polls_after_quit, 10) << "no waiting for the program's own end";
+    }
 }
 
 TEST(Snapshot, ClicksFromBeforeTheCommandDoNotCount) {
