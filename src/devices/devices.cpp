@@ -86,6 +86,11 @@ bool parse_button(std::string_view s, int& button) {
     return true;
 }
 
+bool named_in_environment(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v && *v;
+}
+
 void mouse_poll_hook(void* context) { poll_host(*static_cast<Devices*>(context)); }
 
 void mouse_busy_hook(void* context) {
@@ -281,11 +286,13 @@ bool open_devices_with(Devices& dev, const DeviceOptions& opt, std::string& erro
         dev.host = std::make_unique<HeadlessHost>();
         return true;
     }
-    if (opt.video != "headless" && window_available()) {
+    const bool display_named = named_in_environment("DISPLAY") || named_in_environment("WAYLAND_DISPLAY");
+    if (opt.video != "headless" && window_support() && display_named) {
         std::string why;
         dev.host = make_window_host(dev, opt.scale, why);
         if (dev.host) return true;
-        // A display that names a screen but cannot open a window on it: no graphics mode.
+        // A display named but no window to be had: say why, and there is no graphics mode,
+        // rather than going on headless where the user sees nothing.
         std::fprintf(stderr, "%s\n", why.c_str());
         dev.display.refuse_graphics = true;
     } else if (opt.video == "window") {

@@ -4,7 +4,7 @@
 
 namespace zelk {
 
-bool window_available() { return false; }
+bool window_support() { return false; }
 
 std::unique_ptr<Host> make_window_host(Devices&, int, std::string& error) {
     error = "This build has no window support";

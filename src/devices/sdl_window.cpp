@@ -3,6 +3,7 @@
 // key and mouse events into keyboard codes and driver counts.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -211,26 +212,39 @@ struct WindowHost final : Host {
     }
 };
 
-bool has_display_name() {
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
+bool named(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v && *v;
+}
+
+// An X server that has only just started may refuse the first connections, so the start is
+// tried again for a while; the video system is started once and kept when it comes up.
+constexpr auto kStartPatience = std::chrono::milliseconds(1500);
+constexpr Uint32 kStartRetryMs = 100;
+
+bool start_video(std::string& error) {
+    // With only an X display named, SDL is kept from trying Wayland after a failed X start,
+    // which says nothing useful (it complains about XDG_RUNTIME_DIR).
+    if (!named("SDL_VIDEODRIVER") && named("DISPLAY") && !named("WAYLAND_DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    const auto give_up = std::chrono::steady_clock::now() + kStartPatience;
+    for (;;) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        error = std::string("Can't start the window system") + (named("DISPLAY") ? " on DISPLAY " : "") +
+                (named("DISPLAY") ? std::getenv("DISPLAY") : "") + ": " + SDL_GetError();
+        if (std::chrono::steady_clock::now() >= give_up) break;
+        SDL_Delay(kStartRetryMs);
+    }
+    SDL_Quit();
+    return false;
 }
 
 }  // namespace
 
-bool window_available() {
-    if (!has_display_name()) return false;
-    const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    SDL_Quit();
-    return ok;
-}
+bool window_support() { return true; }
 
 std::unique_ptr<Host> make_window_host(Devices&, int scale, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("Can't start the window system: ") + SDL_GetError();
-        return nullptr;
-    }
+    if (!start_video(error)) return nullptr;
     auto host = std::make_unique<WindowHost>();
     if (scale <= 0) {
         // Twice the size when the screen has room for it and some window frame.

@@ -11,10 +11,11 @@ namespace zelk {
 struct Devices;
 struct Host;
 
-// True when a window can be had at all: a display is named and SDL's video starts.
-bool window_available();
-// A window host, or nullptr with `error` set when the window cannot be made. `scale` 0 lets
-// the host pick 2, or 1 on a small screen.
+// False in a build without SDL2, which never has a window.
+bool window_support();
+// A window host, or nullptr with `error` (one line) set when the window cannot be made; a
+// display that refuses the first connections is tried again for a second or two. `scale` 0
+// lets the host pick 2, or 1 on a small screen.
 std::unique_ptr<Host> make_window_host(Devices&, int scale, std::string& error);
 // The pixels the window shows now, at 640x480 (one pixel of each scaled block), as RGB.
 bool window_read_back(Host&, std::vector<std::uint8_t>& rgb);

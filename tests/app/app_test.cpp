@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -377,6 +378,24 @@ TEST(Program, ViewingOnTheDisplay) {
         EXPECT_TRUE(d.exists("out.rdx"));
         EXPECT_FALSE(d.exists("DOOR_LEF.blx"));
     }
+}
+
+// A display is named but no window can be had (no server answers on it): one line says why,
+// then the display message and code 5, never a silent headless run.
+TEST(Program, ADisplayNamedButNoWindowEndsWithCode5) {
+#ifndef ZELK_HAVE_WINDOW
+    GTEST_SKIP() << "built without SDL2: a named display is never tried";
+#else
+    TempDir d;
+    d.write("plan.dxf", kPlan);
+    const Outcome o = run_zelk(d, {"-Q", "-V", "plan"}, "", "-u ZELK_VIDEO -u WAYLAND_DISPLAY DISPLAY=:zelk");
+    EXPECT_EQ(o.status, 5);
+    const std::string reason = "Can't start the window system on DISPLAY :zelk: ";
+    EXPECT_EQ(o.output.rfind(reason, 0), 0u) << o.output;
+    ASSERT_GE(o.output.size(), kNoDisplay.size());
+    EXPECT_EQ(o.output.substr(o.output.size() - kNoDisplay.size()), kNoDisplay);
+    EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 3) << "one line of reason: " << o.output;
+#endif
 }
 
 // ---- The "--word" arguments of both programs, and zelk-render's messages. ----
