@@ -107,14 +107,6 @@ struct NullCanvas final : zelk::WorldCanvas {
     void text(const zelk::TextRecord&, int, bool, const zelk::ScreenRect&, const zelk::ViewWindow&) override {}
 };
 
-// A hash of the four planes, so a change to the rasteriser that alters the picture shows.
-std::uint64_t picture_hash(const zelk::Display& d) {
-    std::uint64_t h = 1469598103934665603ULL;
-    for (const auto& plane : d.planes)
-        for (const std::uint8_t b : plane) h = (h ^ b) * 1099511628211ULL;
-    return h;
-}
-
 template <class F>
 double best_of(int runs, F&& f) {
     double best = 1e300;
@@ -224,7 +216,7 @@ int main(int argc, char** argv) {
         if (at_limits == 0) at_limits = t;
         std::printf("%s%8.3f s  (%.1f M entities/s; %.2fx the read)  picture %016llx%s\n", v.name, t,
                     double(entities) / t / 1e6, t / read_time,
-                    static_cast<unsigned long long>(picture_hash(display)),
+                    static_cast<unsigned long long>(zelk::picture_hash(display)),
                     budget_spent ? "  (block budget spent: inserts left out)" : "");
     }
     std::printf("goal: redraw at the limits within 3x of the read: %s\n",

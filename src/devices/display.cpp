@@ -979,4 +979,11 @@ int screen_pixel(const Display& d, int x, int y) {
            (((d.planes[3][i] >> s) & 1) << 3);
 }
 
+std::uint64_t picture_hash(const Display& d) {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (const auto& plane : d.planes)
+        for (const std::uint8_t b : plane) h = (h ^ b) * 1099511628211ULL;
+    return h;
+}
+
 }  // namespace zelk

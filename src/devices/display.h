@@ -160,4 +160,8 @@ void video_write(Display&, std::uint32_t offset, std::uint8_t value);
 // Colour index of an absolute screen pixel, for presenting and for tests.
 int screen_pixel(const Display&, int x, int y);
 
+// A fingerprint of the four planes (64-bit FNV-1a), so benchmarks and tests can tell whether
+// a change to the drawing code altered a picture.
+std::uint64_t picture_hash(const Display&);
+
 }  // namespace zelk

@@ -109,6 +109,38 @@ TEST(DrawRecordFile, ClosedPolylineOfAHundredVerticesKeepsItsClosingVertex) {
     EXPECT_EQ(f.recorder.only(Op::Style).at(0).value, 0x1111);
 }
 
+// The pass reads the polyline's flags from its own place in the record bytes: the closed bit
+// is what makes the last segment of a closed wide polyline meet the first in a mitre. The
+// reserved field beside it is 0 here, so reading the flags from there would lose the join.
+TEST(DrawRecordFile, ClosedWidePolylineThroughTheRecordBytesKeepsItsClosingJoin) {
+    struct Case {
+        const char* label;
+        std::int16_t flags;
+        PointF first_move;  // the first quad's corner 0: the inner mitre, or its own corner
+        PointF outer;       // its corner 3
+        PointF last_end;    // the last quad's corner 1: the same mitre when closed
+    };
+    const Case cases[] = {{"closed", 1, {11, 11}, {9, 9}, {11, 11}}, {"open", 0, {10, 11}, {10, 9}, {11, 10}}};
+    for (const Case& c : cases) {
+        RenderFixture f;
+        const std::vector<VertexRecord> square = {vertex(10, 10, 2), vertex(30, 10, 2), vertex(30, 30, 2),
+                                                  vertex(10, 30, 2), vertex(10, 10, 2)};
+        RecordBytes r;
+        r.polyline(square, c.flags).end_of_file();
+        ASSERT_EQ(r.bytes[1 + POLYLINE_SLOTS * kVertexRecordSize + 32 + 2], 0) << "reserved field";
+        run_pass(f, r);
+        const auto path = f.recorder.path();
+        ASSERT_EQ(path.size(), 4u * 5u) << c.label << ": four outlined quads";
+        EXPECT_EQ(path[0].op, Op::Move);
+        EXPECT_FLOAT_EQ(float(path[0].x), c.first_move.x) << c.label;
+        EXPECT_FLOAT_EQ(float(path[0].y), c.first_move.y) << c.label;
+        EXPECT_FLOAT_EQ(float(path[3].x), c.outer.x) << c.label;
+        EXPECT_FLOAT_EQ(float(path[3].y), c.outer.y) << c.label;
+        EXPECT_FLOAT_EQ(float(path[15 + 1].x), c.last_end.x) << c.label;
+        EXPECT_FLOAT_EQ(float(path[15 + 1].y), c.last_end.y) << c.label;
+    }
+}
+
 TEST(DrawRecordFile, VertexCountsBeyondTheSlotsAreReadPastAndNegativeOnesReadNothing) {
     RenderFixture f;
     std::vector<VertexRecord> many;

@@ -1,0 +1,175 @@
+// The pictures themselves, pinned: the sample, every corpus drawing and a small generated
+// drawing, each drawn in several views, and the hash of every picture compared with the one
+// in picture_hashes.inc. Speed work on the renderer must leave every picture as it was; a
+// change that alters pictures on purpose updates the lines it changes there and says why.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "convert_helper.h"
+#include "gendxf.h"
+#include "record_files.h"
+#include "render/pass.h"
+
+namespace zelk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PinnedHash {
+    const char* drawing;
+    const char* view;
+    std::uint64_t hash;
+};
+
+constexpr PinnedHash kPinned[] = {
+#include "picture_hashes.inc"
+};
+
+// The drawing's own extents from its header, when it gives them: the limits of many drawings
+// hold nothing, so the extents view is the one that shows what they draw.
+bool header_extents(const fs::path& dxf, ViewWindow& out) {
+    std::ifstream in(dxf, std::ios::binary);
+    std::string line, previous;
+    double v[4] = {};
+    int found = 0;
+    int want = -1;  // 0 and 1: EXTMIN x, y; 2 and 3: EXTMAX x, y
+    while (std::getline(in, line) && found < 4) {
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+        std::size_t start = line.find_first_not_of(' ');
+        const std::string token = start == std::string::npos ? "" : line.substr(start);
+        if (token == "$EXTMIN") want = 0;
+        else if (token == "$EXTMAX") want = 2;
+        else if (want >= 0 && (previous == "10" || previous == "20")) {
+            const int index = want + (previous == "20");
+            v[index] = std::atof(token.c_str());
+            ++found;
+            if (previous == "20") want = -1;
+        }
+        if (token == "ENDSEC" && found > 0) break;
+        previous = token;
+    }
+    if (found < 4 || !(v[2] > v[0]) || !(v[3] > v[1])) return false;
+    out = {float(v[0]), float(v[1]), float(v[2]), float(v[3])};
+    return true;
+}
+
+ViewWindow zoomed_tenfold(const ViewWindow& w) {
+    const float cx = (w.x_min + w.x_max) / 2, cy = (w.y_min + w.y_max) / 2;
+    const float hw = (w.x_max - w.x_min) / 20, hh = (w.y_max - w.y_min) / 20;
+    return {cx - hw, cy - hh, cx + hw, cy + hh};
+}
+
+struct Computed {
+    std::string drawing, view;
+    std::uint64_t hash;
+};
+
+// Converts one drawing and draws each view of it, fresh each time as the viewer does it.
+void draw_views(const fs::path& dxf, const std::string& name, std::vector<Computed>& out) {
+    ScratchDirectory dir;
+    link_fonts(dir);
+    RenderFixture f;
+    f.ctx.canvas = &f.ctx.display_canvas;
+    int code;
+    std::FILE* rdx = convert_file(dxf.string(), dir.path.string() + "/", f, code);
+    if (!rdx) {
+        out.push_back({name, "refused", std::uint64_t(code)});
+        return;
+    }
+    ViewWindow extents;
+    const bool has_extents = header_extents(dxf, extents);
+    struct View {
+        const char* name;
+        ViewWindow window;
+        std::uint8_t bits;
+        bool needs_extents;
+    };
+    const ViewWindow limits = f.info.limits;
+    const View views[] = {
+        {"limits", limits, 0, false},
+        {"limits fill", limits, DISPLAY_FILL, false},
+        {"limits fast", limits, DISPLAY_FAST | DISPLAY_FILL, false},
+        {"limits zoom 10x fill", zoomed_tenfold(limits), DISPLAY_FILL, false},
+        {"extents fill", extents, DISPLAY_FILL, true},
+        {"extents zoom 10x fill", zoomed_tenfold(extents), DISPLAY_FILL, true},
+    };
+    for (const View& v : views) {
+        if (v.needs_extents && !has_extents) continue;
+        f.flags.bits = v.bits;
+        std::rewind(rdx);
+        draw_record_file(f.ctx, rdx, v.window, BATCH_VIEW);
+        out.push_back({name, v.name, picture_hash(f.display)});
+    }
+    std::fclose(rdx);
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void compare(const std::vector<Computed>& computed) {
+    std::map<std::pair<std::string, std::string>, std::uint64_t> pinned;
+    for (const PinnedHash& p : kPinned) pinned[{p.drawing, p.view}] = p.hash;
+    const bool print = std::getenv("ZELK_PRINT_PICTURE_HASHES") != nullptr;
+    for (const Computed& c : computed) {
+        char line[200];
+        std::snprintf(line, sizeof line, "{\"%s\", \"%s\", 0x%016llxULL},", c.drawing.c_str(), c.view.c_str(),
+                      static_cast<unsigned long long>(c.hash));
+        if (print) std::printf("%s\n", line);
+        const auto it = pinned.find({c.drawing, c.view});
+        if (it == pinned.end()) {
+            ADD_FAILURE() << "no pinned hash; add to picture_hashes.inc:\n" << line;
+            continue;
+        }
+        EXPECT_EQ(it->second, c.hash) << c.drawing << ", " << c.view
+                                      << ": the picture changed; if on purpose, pin it with the reason:\n"
+                                      << line;
+    }
+}
+
+TEST(PictureHashes, SampleDrawing) {
+    std::vector<Computed> computed;
+    draw_views(ZELK_SAMPLE_DXF, "house.dxf", computed);
+    ASSERT_EQ(computed.size(), 4u) << "the sample gives no extents: its limits show it whole";
+    // The hashes only mean something when the pictures show the drawing.
+    EXPECT_NE(computed[0].hash, computed[1].hash) << "fill on changes the sample's picture";
+    compare(computed);
+}
+
+TEST(PictureHashes, GeneratedDrawing) {
+    ScratchDirectory dir;
+    const std::string path = (dir.path / "generated.dxf").string();
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    bench::generate_dxf(out, 0.25);
+    std::fclose(out);
+    std::vector<Computed> computed;
+    draw_views(path, "generated 0.25 MB", computed);
+    compare(computed);
+}
+
+TEST(PictureHashes, CorpusDrawings) {
+    const fs::path corpus = ZELK_CORPUS_DIR;
+    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(corpus))
+        if (lower(entry.path().extension().string()) == ".dxf") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<Computed> computed;
+    for (const fs::path& p : files) draw_views(p, p.filename().string(), computed);
+    EXPECT_GT(files.size(), 20u);
+    compare(computed);
+}
+
+}  // namespace
+}  // namespace zelk::test
