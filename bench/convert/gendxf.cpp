@@ -31,13 +31,29 @@ struct Writer {
     }
 };
 
-const char* const kLayers[] = {"0", "WALLS", "DOORS", "WINDOWS", "FURNITURE", "TEXT", "DIMENSIONS", "HATCH",
-                               "ELECTRICAL", "PLUMBING", "GRID", "NOTES"};
-const char* const kLinetypes[] = {"CONTINUOUS", "DASHED", "HIDDEN", "CENTER", "PHANTOM", "DOT"};
+// The layers of a plan: most shown, two off, in the three dashed line types the viewer draws
+// and in ones it draws solid; the hatch layer is dashed and holds large solids and traces.
+struct LayerDef {
+    const char* name;
+    int colour;  // negative: the layer is off
+    const char* linetype;
+};
+const LayerDef kLayers[] = {{"0", 7, "CONTINUOUS"},     {"WALLS", 1, "CONTINUOUS"}, {"DOORS", 3, "DASHED"},
+                            {"WINDOWS", 5, "CONTINUOUS"}, {"FURNITURE", 6, "DASHDOT"}, {"TEXT", 2, "CONTINUOUS"},
+                            {"DIMENSIONS", 4, "DOT"},      {"HATCH", 8, "DASHED"},      {"ELECTRICAL", -1, "DASHED"},
+                            {"PLUMBING", 140, "CENTER"},   {"GRID", -9, "DOT"},         {"NOTES", 11, "CONTINUOUS"}};
+constexpr int kLayerCount = int(sizeof kLayers / sizeof kLayers[0]);
+const char* const kLinetypes[] = {"CONTINUOUS", "DASHED", "DASHDOT", "CENTER", "PHANTOM", "DOT"};
 const char* const kTexts[] = {"Room 12  (North)", "45%%d slope", "%%c25 bore", "%%uTitle%%u", "Scale 1:50",
-                              "100%%% done", "+%%p0.05 tolerance", "Kitchen", "Bath", "Stair up"};
+                              "100%%% done", "+%%p0.05 tolerance", "Kitchen", "Bath", "Stair up",
+                              "Living room 24.5 m2", "Bedroom 2", "D1", "W3", "FFL +0.150", "Section A-A"};
+constexpr int kTextCount = int(sizeof kTexts / sizeof kTexts[0]);
+const char* const kTextLayers[] = {"TEXT", "NOTES", "DIMENSIONS", "0"};
+// Text heights in drawing units: on the 4200-unit limits the largest show at every font size,
+// the smallest only when zoomed in.
+const double kTextHeights[] = {2.5, 5, 10, 20, 40, 80, 120};
 
-const char* layer(Random& r) { return kLayers[r.below(12)]; }
+const char* layer(Random& r) { return kLayers[r.below(kLayerCount)].name; }
 
 void entity_line(Writer& w, Random& r, double x, double y) {
     w.group(0, "LINE");
@@ -69,18 +85,22 @@ void entity_point(Writer& w, Random& r, double x, double y) {
 }
 
 void entity_corners(Writer& w, Random& r, const char* kind, double x, double y) {
+    // A few in ten are large hatch fills; the rest small marks on any layer.
+    const bool hatch = r.below(10) < 3;
+    const double sx = hatch ? r.uniform(10, 80) : 5.0, sy = hatch ? r.uniform(6, 60) : 3.0;
+    const double skew = hatch ? r.uniform(-10, 10) : 0.0;
     w.group(0, kind);
-    w.group(8, layer(r));
-    for (int c = 0; c < 4; ++c) w.point(10 + c, x + (c & 1) * 5.0, y + (c >> 1) * 3.0);
+    w.group(8, hatch ? "HATCH" : layer(r));
+    for (int c = 0; c < 4; ++c) w.point(10 + c, x + (c & 1) * sx + (c >> 1) * skew, y + (c >> 1) * sy);
 }
 
 void entity_text(Writer& w, Random& r, double x, double y) {
     w.group(0, "TEXT");
-    w.group(8, "TEXT");
+    w.group(8, kTextLayers[r.below(4)]);
     w.point(10, x, y);
-    w.real(40, r.uniform(1, 5));
-    w.group(1, kTexts[r.below(10)]);
-    if (r.below(3) == 0) w.real(50, r.uniform(0, 90));
+    w.real(40, kTextHeights[r.below(7)] * r.uniform(0.8, 1.2));
+    w.group(1, kTexts[r.below(kTextCount)]);
+    if (r.below(3) == 0) w.real(50, r.below(4) == 0 ? r.uniform(0, 90) : 90.0 * r.below(4));
     if (r.below(4) == 0) w.group(7, "ROMANS");
     if (r.below(4) == 0) w.group(72, r.below(3));
 }
@@ -94,7 +114,7 @@ void entity_polyline(Writer& w, Random& r, double x, double y) {
     w.group(66, 1);
     w.point(10, 0, 0);
     w.group(70, flags);
-    if (r.below(4) == 0) w.real(40, r.uniform(0.1, 2));
+    if (r.below(4) == 0) w.real(40, r.below(3) == 0 ? r.uniform(2, 20) : r.uniform(0.1, 2));
     for (int i = 0; i < n; ++i) {
         w.group(0, "VERTEX");
         w.group(8, "0");
@@ -127,8 +147,7 @@ void entity_3dface(Writer& w, Random& r, double x, double y) {
     for (int c = 0; c < 4; ++c) w.point(10 + c, x + c, y + c);
 }
 
-void random_entity(Writer& w, Random& r, int blocks) {
-    const double x = r.uniform(0, 4200), y = r.uniform(0, 2970);
+void entity_at(Writer& w, Random& r, int blocks, double x, double y) {
     const int pick = r.below(100);
     if (pick < 35) entity_line(w, r, x, y);
     else if (pick < 45) entity_circle(w, r, x, y);
@@ -140,6 +159,21 @@ void random_entity(Writer& w, Random& r, int blocks) {
     else if (pick < 90) entity_polyline(w, r, x, y);
     else if (pick < 98) entity_insert(w, r, x, y, blocks);
     else entity_3dface(w, r, x, y);
+}
+
+void random_entity(Writer& w, Random& r, int blocks) {
+    const double x = r.uniform(0, 4200), y = r.uniform(0, 2970);
+    entity_at(w, r, blocks, x, y);
+}
+
+// A block's entities lie near its base point, as a door's or a table's do; every block holds
+// a text, so nested inserts draw texts too.
+void block_entities(Writer& w, Random& r, int b) {
+    for (int e = 0; e < 16; ++e) {
+        const double x = r.uniform(0, 60), y = r.uniform(0, 60);
+        if (e == 0) entity_text(w, r, x, y);
+        else entity_at(w, r, b == 0 ? 1 : b, x, y);  // inserts name earlier blocks
+    }
 }
 
 }  // namespace
@@ -196,15 +230,13 @@ std::uint64_t generate_dxf(std::FILE* out, double megabytes, std::uint32_t seed)
     w.group(0, "ENDTAB");
     w.group(0, "TABLE");
     w.group(2, "LAYER");
-    w.group(70, 12);
-    int colour = 1;
-    for (const char* l : kLayers) {
+    w.group(70, kLayerCount);
+    for (const LayerDef& l : kLayers) {
         w.group(0, "LAYER");
-        w.group(2, l);
+        w.group(2, l.name);
         w.group(70, 64);
-        w.group(62, colour % 3 == 0 ? -colour : colour);
-        w.group(6, kLinetypes[colour % 6]);
-        ++colour;
+        w.group(62, l.colour);
+        w.group(6, l.linetype);
     }
     w.group(0, "ENDTAB");
     w.group(0, "ENDSEC");
@@ -217,7 +249,7 @@ std::uint64_t generate_dxf(std::FILE* out, double megabytes, std::uint32_t seed)
         w.group(2, "BLOCK" + std::to_string(b));
         w.group(70, 0);
         w.point(10, 0, 0);
-        for (int e = 0; e < 10; ++e) random_entity(w, r, b == 0 ? 1 : b);  // inserts name earlier blocks
+        block_entities(w, r, b);
         w.group(0, "ENDBLK");
         w.group(8, "0");
     }

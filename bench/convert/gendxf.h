@@ -1,7 +1,9 @@
 // Writes a synthetic but realistic DXF drawing of about the given size: a header with the
-// variables the converter keeps, line types and layers, blocks (one nesting another), and an
+// variables the converter keeps, line types and layers (dashed ones among them, two off),
+// blocks of nearby entities nesting one another, each holding a text, and an
 // ENTITIES section mixing every entity kind, polylines of many shapes, texts with control
-// codes, inserts and 3DFACEs that the converter passes over.
+// codes in several heights, large hatch solids on a dashed layer, inserts and 3DFACEs
+// that the converter passes over.
 #pragma once
 #include <cstdint>
 #include <cstdio>
