@@ -86,26 +86,30 @@ void draw_arc(RenderContext& ctx, ArcRecord arc) {
     draw_arc_segments(ctx, arc.x, arc.y, arc.radius, arc.start_angle, arc.end_angle);
 }
 
-// The outline is drawn in the layer's line type and the fills stop only at pixels of the
-// entity's colour, so on a dashed layer a fill runs out through the gaps. Kept on purpose:
-// the picture is the one this viewer has always shown of such a drawing.
 void draw_trace(RenderContext& ctx, TraceRecord trace) {
     if (!select_layer(ctx, field_string(trace.layer))) return;
     const Corner3* c = trace.corners;
+    const bool fill = ctx.flags.has(DISPLAY_FILL) && !ctx.flags.has(DISPLAY_FAST);
+    if (fill) outline_unbroken(ctx);
     outline_quad(ctx, corner(c[0]), corner(c[1]), corner(c[3]), corner(c[2]));
-    if (ctx.flags.has(DISPLAY_FILL) && !ctx.flags.has(DISPLAY_FAST)) {
+    if (fill) {
         const float sx = c[0].x + (c[3].x - c[0].x) / 2;
         const float sy = c[0].y + (c[3].y - c[0].y) / 2;
         ctx.canvas->flood_fill(sx, sy, ctx.entity_colour);
+        outline_in_layer_style(ctx);
     }
 }
 
 void draw_solid(RenderContext& ctx, SolidRecord solid) {
     if (!select_layer(ctx, field_string(solid.layer))) return;
     const Corner3* c = solid.corners;
+    const bool fill = ctx.flags.has(DISPLAY_FILL) && !ctx.flags.has(DISPLAY_FAST);
+    if (fill) outline_unbroken(ctx);
     outline_quad(ctx, corner(c[0]), corner(c[1]), corner(c[3]), corner(c[2]));
-    if (ctx.flags.has(DISPLAY_FILL) && !ctx.flags.has(DISPLAY_FAST))
+    if (fill) {
         fill_quad(ctx, corner(c[0]), corner(c[1]), corner(c[3]), corner(c[2]));
+        outline_in_layer_style(ctx);
+    }
 }
 
 void fill_quad(RenderContext& ctx, PointF p1, PointF p2, PointF p3, PointF p4) {

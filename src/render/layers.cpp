@@ -18,7 +18,8 @@ namespace {
 void take_row(RenderContext& ctx, const LayerEntry& row) {
     ctx.entity_colour = row.colour;
     ctx.canvas->set_colour(row.colour);
-    ctx.canvas->set_line_style(linetype_mask(field_string(row.linetype, sizeof row.linetype)));
+    ctx.line_style = linetype_mask(field_string(row.linetype, sizeof row.linetype));
+    ctx.canvas->set_line_style(ctx.line_style);
 }
 
 }  // namespace
@@ -45,5 +46,9 @@ int select_layer(RenderContext& ctx, std::string_view layer_name) {
     take_row(ctx, table.entries.empty() ? no_row : table.entries[0]);
     return 1;
 }
+
+void outline_unbroken(RenderContext& ctx) { ctx.canvas->set_line_style(MASK_SOLID); }
+
+void outline_in_layer_style(RenderContext& ctx) { ctx.canvas->set_line_style(ctx.line_style); }
 
 }  // namespace zelk

@@ -20,4 +20,11 @@ std::uint16_t linetype_mask(std::string_view name);
 // A layer missing from the table takes row 0, shown or not.
 int select_layer(RenderContext& ctx, std::string_view layer_name);
 
+// A flood fill stops only at a closed outline: drawn in a layer's dashes, the outline lets
+// the fill run out through its gaps over the whole screen. So an outline about to be filled
+// is drawn unbroken (the fill covers it in the same colour, so the shape shows filled all
+// the same), and the layer's mask is put back for what follows.
+void outline_unbroken(RenderContext& ctx);
+void outline_in_layer_style(RenderContext& ctx);
+
 }  // namespace zelk

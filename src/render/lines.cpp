@@ -140,17 +140,22 @@ void draw_polyline_vertices(RenderContext& ctx, std::string_view layer, std::int
     }
     build_polyline_quads(v, vertex_count, flags, fast, quads);
 
+    // Wide segments about to be filled are outlined unbroken; thin ones keep the layer's dashes.
+    bool unbroken = false;
     for (int i = 0; i < segments; ++i) {
         PolylineQuad& q = quads[i];
         if (thin_segment(v[i], v[i + 1], fast)) {
+            if (unbroken) outline_in_layer_style(ctx), unbroken = false;
             ctx.canvas->move_to(q.corners[0].x, q.corners[0].y);
             ctx.canvas->line_to(q.corners[1].x, q.corners[1].y);
             continue;
         }
         if (i < segments - 1) join_quads(q, quads[i + 1]);
+        if (fill && !unbroken) outline_unbroken(ctx), unbroken = true;
         outline_quad(ctx, q.corners[0], q.corners[1], q.corners[2], q.corners[3]);
         if (fill) fill_quad(ctx, q.corners[0], q.corners[1], q.corners[2], q.corners[3]);
     }
+    if (unbroken) outline_in_layer_style(ctx);
 }
 
 void draw_polyline(RenderContext& ctx, const PolylineRecord& polyline) {

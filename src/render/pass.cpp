@@ -347,6 +347,7 @@ void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, in
         mouse_hide(ctx.mouse);
     }
     ctx.text.loaded_text_font = 0;
+    ctx.line_style = ctx.display.line_style;
     ctx.open_blocks.clear();
     ctx.block_records_left = ctx.block_budget + record_file_length(file) / BLOCK_BUDGET_BYTES_PER_UNIT;
     ctx.block_cache.start();

@@ -93,6 +93,9 @@ struct RenderContext {
     PanelButtons* panel = nullptr;
 
     std::int16_t entity_colour = 0;  // colour of the entity being drawn; fills stop at it
+    // The line-style mask in force for the entity being drawn: the layer's, or under -E the
+    // one the pass found. An outline drawn unbroken for a fill puts it back afterwards.
+    std::uint16_t line_style = 0xFFFF;
     // The vertex slots of the polyline being drawn, and one more for a closing copy.
     std::array<VertexRecord, POLYLINE_SLOTS + 1> vertex_buffer{};
     // The quads of the polyline being drawn, one per segment of those vertices; a longer

@@ -1,9 +1,11 @@
 // A few checks on the real software display: what a person would see.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/drawers.h"
+#include "render/layers.h"
 #include "render/pass.h"
 #include "record_files.h"
 #include "recording_canvas.h"
@@ -49,21 +51,78 @@ TEST(Pixels, LineInItsLayerColourAndDashesWhereTheLayerAsks) {
     EXPECT_EQ(off, 160);
 }
 
-// Fills stop only at pixels of the entity's colour: a solid on a dashed layer is outlined in
-// dashes and its fill runs out through the gaps, over the screen around it (kept on
-// purpose); a solid layer keeps the fill inside.
-TEST(Pixels, FillOfADashedSolidRunsOutThroughTheGaps) {
-    for (const char* linetype : {"", "DASHED"}) {
+// Fills stop only at pixels of the entity's colour, so a shape about to be filled is
+// outlined unbroken even on a dashed layer: its fill stays inside instead of running out
+// through the gaps over the screen. Without a fill, or in fast display, the outline keeps
+// the layer's dashes.
+TEST(Pixels, FilledShapesOnADashedLayerStayInsideTheirOutline) {
+    enum class Shape { Solid, Trace, WidePolyline };
+    struct Case {
+        const char* label;
+        Shape shape;
+        std::uint8_t bits;
+        bool filled, dashed_edge;
+    };
+    const Case cases[] = {
+        {"solid, fill on", Shape::Solid, DISPLAY_FILL, true, false},
+        {"trace, fill on", Shape::Trace, DISPLAY_FILL, true, false},
+        {"wide polyline, fill on", Shape::WidePolyline, DISPLAY_FILL, true, false},
+        {"solid, fill off", Shape::Solid, 0, false, true},
+        {"trace, fill off", Shape::Trace, 0, false, true},
+        {"wide polyline, fill off", Shape::WidePolyline, 0, false, true},
+        {"solid, fast", Shape::Solid, DISPLAY_FILL | DISPLAY_FAST, false, true},
+        {"trace, fast", Shape::Trace, DISPLAY_FILL | DISPLAY_FAST, false, true},
+    };
+    for (const Case& c : cases) {
         PixelFixture f;
-        f.add_layer("0", 5, linetype);
-        f.flags.bits = DISPLAY_FILL;
-        SolidRecord s;
-        const PointF c[] = {{10, 10}, {30, 10}, {10, 30}, {30, 30}};
-        for (int i = 0; i < 4; ++i) s.corners[i].x = c[i].x, s.corners[i].y = c[i].y;
-        draw_solid(f.ctx, s);
-        EXPECT_EQ(f.at(20, 20), 5) << linetype;
-        EXPECT_EQ(f.at(50, 40), *linetype ? 5 : 0) << linetype;
+        f.add_layer("0", 5, "DASHED");
+        f.flags.bits = c.bits;
+        // The square (10,10)-(30,30) every time; its west edge runs along x = 10.
+        const PointF corners[] = {{10, 10}, {30, 10}, {10, 30}, {30, 30}};
+        Corner3 q[4];
+        for (int i = 0; i < 4; ++i) q[i].x = corners[i].x, q[i].y = corners[i].y;
+        if (c.shape == Shape::Trace) {
+            TraceRecord t;
+            std::copy(q, q + 4, t.corners);
+            draw_trace(f.ctx, t);
+        } else if (c.shape == Shape::Solid) {
+            SolidRecord s;
+            std::copy(q, q + 4, s.corners);
+            draw_solid(f.ctx, s);
+        } else {
+            // 20 wide from (20,10) to (20,30): the same square.
+            const VertexRecord v[] = {{20, 20, 10, 0, 0}, {20, 20, 30, 0, 0}};
+            draw_polyline_vertices(f.ctx, "0", 0, v, 2);
+        }
+        EXPECT_EQ(f.at(20, 20), c.filled ? 5 : 0) << c.label;
+        EXPECT_EQ(f.at(40, 20), 0) << c.label << ": the fill ran out through the dashes";
+        EXPECT_EQ(f.at(5, 40), 0) << c.label;
+        int px, py, lit = 0;
+        world_to_pixel(f.display, 10, 20, px, py);
+        for (int y = py - 80; y < py + 80; ++y) lit += get_pixel(f.display, px, y) == 5;
+        if (c.dashed_edge)
+            EXPECT_LT(lit, 160) << c.label << ": the outline lost its dashes";
+        else
+            EXPECT_EQ(lit, 160) << c.label;
+        // What comes after the shape is drawn in the layer's dashes again.
+        EXPECT_EQ(f.display.line_style, MASK_DASHED) << c.label;
     }
+}
+
+TEST(Pixels, WidePolylineOnADashedLayerFillsInsideAndKeepsDashesOnItsThinSegments) {
+    PixelFixture f;
+    f.add_layer("0", 3, "DASHED");
+    f.flags.bits = DISPLAY_FILL;
+    // Wide from (5,5) to (40,5), then thin up to (40,40).
+    const VertexRecord v[] = {{2, 5, 5, 0, 0}, {0, 40, 5, 0, 0}, {0, 40, 40, 0, 0}};
+    draw_polyline_vertices(f.ctx, "0", 0, v, 3);
+    EXPECT_EQ(f.at(20, 5), 3);
+    EXPECT_EQ(f.at(20, 20), 0) << "the fill ran out through the dashes";
+    int px, py, lit = 0;
+    world_to_pixel(f.display, 40, 20, px, py);
+    for (int y = py - 40; y < py + 40; ++y) lit += get_pixel(f.display, px, y) == 3;
+    EXPECT_GT(lit, 0);
+    EXPECT_LT(lit, 80) << "the thin segment lost its dashes";
 }
 
 TEST(Pixels, SolidIsFilledOnlyWithFillOn) {
