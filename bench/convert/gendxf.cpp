@@ -51,7 +51,7 @@ constexpr int kTextCount = int(sizeof kTexts / sizeof kTexts[0]);
 const char* const kTextLayers[] = {"TEXT", "NOTES", "DIMENSIONS", "0"};
 // Text heights in drawing units: on the 4200-unit limits the largest show at every font size,
 // the smallest only when zoomed in.
-const double kTextHeights[] = {2.5, 5, 10, 20, 40, 80, 120};
+const double kTextHeights[] = {2.5, 5, 10, 15, 25, 40};
 
 const char* layer(Random& r) { return kLayers[r.below(kLayerCount)].name; }
 
@@ -98,7 +98,7 @@ void entity_text(Writer& w, Random& r, double x, double y) {
     w.group(0, "TEXT");
     w.group(8, kTextLayers[r.below(4)]);
     w.point(10, x, y);
-    w.real(40, kTextHeights[r.below(7)] * r.uniform(0.8, 1.2));
+    w.real(40, kTextHeights[r.below(6)] * r.uniform(0.8, 1.2));
     w.group(1, kTexts[r.below(kTextCount)]);
     if (r.below(3) == 0) w.real(50, r.below(4) == 0 ? r.uniform(0, 90) : 90.0 * r.below(4));
     if (r.below(4) == 0) w.group(7, "ROMANS");
@@ -114,12 +114,19 @@ void entity_polyline(Writer& w, Random& r, double x, double y) {
     w.group(66, 1);
     w.point(10, 0, 0);
     w.group(70, flags);
-    if (r.below(4) == 0) w.real(40, r.below(3) == 0 ? r.uniform(2, 20) : r.uniform(0.1, 2));
+    // Wide polylines run like walls, in straight steps along x and y; thin ones go anywhere.
+    const bool wide = r.below(4) == 0;
+    if (wide) w.real(40, r.below(3) == 0 ? r.uniform(2, 20) : r.uniform(0.1, 2));
     for (int i = 0; i < n; ++i) {
         w.group(0, "VERTEX");
         w.group(8, "0");
-        w.point(10, x + r.uniform(-30, 30), y + r.uniform(-30, 30));
-        if (r.below(6) == 0) w.real(40, r.uniform(0.1, 1));
+        if (wide) {
+            (i % 2 ? y : x) += r.uniform(-60, 60);
+            w.point(10, x, y);
+            if (r.below(6) == 0) w.real(40, r.uniform(0.1, 1));
+        } else {
+            w.point(10, x + r.uniform(-30, 30), y + r.uniform(-30, 30));
+        }
         if (r.below(8) == 0) w.real(42, r.uniform(-1, 1));
         if (flags == 4) w.group(70, i % 3 == 0 ? 16 : 8);
         if (flags == 8) w.group(70, 32);
