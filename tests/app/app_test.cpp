@@ -398,6 +398,51 @@ TEST(Program, ADisplayNamedButNoWindowEndsWithCode5) {
 #endif
 }
 
+// Snapshots and photos go into "album" by its path: the program never leaves its directory,
+// so the block files are still found by the redraw after them and removed at the end.
+TEST(Program, CapturesGoIntoTheAlbum) {
+    const std::string snapshot = "key F9\nwait 20\nmove 100 100\nwait 10\nclick left\nwait 20\n";
+    const std::string photo =
+        "key F10\nwait 10\nmove 150 150\nwait 5\nclick left\nwait 5\nmove 250 250\nwait 5\nclick left\nwait 20\n";
+    const std::string script = "wait 20\n" + snapshot + photo + snapshot + "key f\nwait 20\nshot seen.png\nkey q\n";
+    struct Case {
+        const char* what;
+        void (*prepare)(const TempDir&);
+        std::vector<std::string> files;
+        std::vector<std::string> absent;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"album made", [](const TempDir&) {}, {"album/sshot000.pcx", "album/sshot001.pcx", "album/photo000.pcx"}, {"sshot000.pcx"}, ""},
+        {"a file called album: the captures go beside it", [](const TempDir& d) { d.write("album", "x"); },
+         {"sshot000.pcx", "sshot001.pcx", "photo000.pcx"}, {"album/sshot000.pcx"}, ""},
+        {"a snapshot that cannot be written is not counted",
+         [](const TempDir& d) { fs::create_directories(d.path / "album" / "sshot000.pcx"); },
+         {"album/photo000.pcx"}, {"album/sshot001.pcx", "sshot000.pcx"},
+         "Can't write the capture album/sshot000.pcx!\nCan't write the capture album/sshot000.pcx!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        d.write("plan.dxf", kPlan);
+        d.write("script.txt", script);
+        c.prepare(d);
+        const Outcome o = run_zelk(d, {"-Q", "plan"}, "", "ZELK_VIDEO=headless ZELK_INPUT=script.txt");
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.output, c.output);
+        for (const std::string& f : c.files) {
+            const std::string pcx = d.read(f);
+            ASSERT_GT(pcx.size(), 128u) << f;
+            EXPECT_EQ(pcx[0], 10) << f;
+        }
+        for (const std::string& f : c.absent) EXPECT_FALSE(d.exists(f)) << f;
+        EXPECT_TRUE(d.exists("seen.png")) << "the script ran to its end";
+        EXPECT_TRUE(d.exists("out.rdx"));
+        EXPECT_FALSE(d.exists("album/out.rdx"));
+        EXPECT_FALSE(d.exists("DOOR_LEF.blx"));
+    }
+}
+
 // ---- The "--word" arguments of both programs, and zelk-render's messages. ----
 
 struct Streams {
