@@ -53,7 +53,7 @@ void draw_arrow(Display& d, const PanelButton& b, int direction) {
     const int cx = b.x + b.width / 2, cy = b.y + b.height / 2;
     set_colour(d, 15);
     for (int i = 0; i < 5; ++i) {
-        const int x = cx - 2 * direction + direction * i;
+        const int x = cx + 2 * direction - direction * i;  // the tip first, then wider columns
         move_to(d, x, cy - i);
         line_to(d, x, cy + i);
     }

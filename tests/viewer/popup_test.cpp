@@ -456,6 +456,13 @@ TEST_F(PopupFixture, FifteenLayersArePagedTenAtATime) {
     ASSERT_TRUE(p1.ok && p2.ok && sw.ok && back.ok);
     for (int n = 0; n < 10; ++n) expect_row(*this, p1, n, rows[std::size_t(n)], 8);
     expect_text(p1, {434 - 24, 129, "1/2", 15, 8, 1}, 3);
+    // The page buttons: blue faces with white arrow heads, "previous" pointing left.
+    struct Arrow { int tip_x, base_x; };
+    for (const Arrow a : {Arrow{446 - 2, 446 + 2}, Arrow{468 + 2, 468 - 2}}) {
+        EXPECT_EQ(p1.at(a.tip_x + 1, 122 + 1), 15) << "tip";
+        EXPECT_EQ(p1.at(a.tip_x + 1, 122 + 1 - 2), 1) << "beside the tip";
+        EXPECT_EQ(p1.at(a.base_x + 1, 122 + 1 - 4), 15) << "the base's end";
+    }
     for (int n = 0; n < 5; ++n) expect_row(*this, p2, n, rows[std::size_t(10 + n)], 8);
     expect_text(p2, {434 - 24, 129, "2/2", 15, 8, 1}, 3);
     for (int y = layer_row_y(5) - 14; y <= 306; ++y)
