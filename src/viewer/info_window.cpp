@@ -38,8 +38,7 @@ void show_drawing_info(PopupContext& ctx, const DrawingInfo& info) {
             c.text.text_colour = 15;
             int y = INFO_Y1 + 50;
             for (const Line& line : lines) {
-                draw_string(d, c.text, x, y, fit_text(std::string(line.label) + std::string(line.value), room), 0, 0,
-                            0);
+                draw_plain_string(d, c.text, x, y, fit_text(std::string(line.label) + std::string(line.value), room), 0);
                 y += 20;
             }
         },

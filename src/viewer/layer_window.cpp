@@ -90,7 +90,7 @@ void draw_rows(PopupContext& ctx, LayerWindow& w) {
 
         ctx.text.text_colour = e.colour;
         const std::string_view name = field_string(e.name);
-        draw_string(d, ctx.text, LAYER_NAME_X, y, name.substr(0, std::min(room, name.size())), 0, 0, 1);
+        draw_plain_string(d, ctx.text, LAYER_NAME_X, y, name.substr(0, std::min(room, name.size())), 1);
 
         set_colour(d, e.colour);
         set_line_style(d, linetype_mask(field_string(e.linetype)));

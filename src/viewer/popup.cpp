@@ -51,7 +51,31 @@ void wait_in_window(PopupContext& ctx, const PanelButton& ok, const PopupPress& 
     }
 }
 
+// The marks the text drawing reads after an apostrophe.
+bool is_mark(char c) { return c == '*' || c == '/' || c == '+' || c == '-' || c == 'S' || c == 's'; }
+
+// Steps a string takes: blanks and characters the font has.
+int advances(const BitmapFont& font, std::string_view text) {
+    int n = 0;
+    for (char c : text) n += c == ' ' || find_glyph(font, std::uint8_t(c)) ? 1 : 0;
+    return n;
+}
+
 }  // namespace
+
+void draw_plain_string(Display& d, TextState& text, int x, int y, std::string_view s, int shadow_depth) {
+    // An apostrophe that ends a string is an ordinary character, so the string is drawn in
+    // pieces that end at each apostrophe a mark would follow.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        if (s[i] != '\'' || !is_mark(s[i + 1])) continue;
+        const std::string_view piece = s.substr(start, i + 1 - start);
+        draw_string(d, text, x, y, piece, 0, 0, shadow_depth);
+        x += text.font.width * advances(text.font, piece);
+        start = i + 1;
+    }
+    draw_string(d, text, x, y, s.substr(start), 0, 0, shadow_depth);
+}
 
 PanelButton popup_ok_button(const PopupWindow& w) {
     return make_button(OK_COLOUR, w.rect.x2 - 50, w.rect.y2 - w.ok_above_bottom, OK_HEIGHT, OK_WIDTH, "");
@@ -90,7 +114,7 @@ bool run_popup(PopupContext& ctx, const PopupWindow& w, const PopupContent& cont
     const int glyph = text.font.width > 0 ? text.font.width : 8;
     const std::string title = fit_text(w.title, (r.x2 - r.x1 - 2 * POPUP_FRAME_INSET - 8) / glyph);
     text.text_colour = 15;
-    draw_string(d, text, popup_centred_x(r, int(title.size()), glyph), r.y1 + 30, title, 0, 0, 1);
+    draw_plain_string(d, text, popup_centred_x(r, int(title.size()), glyph), r.y1 + 30, title, 1);
 
     if (content) content(ctx);
 

@@ -13,6 +13,7 @@
 namespace zelk {
 
 struct Devices;
+struct Display;
 struct TextState;
 struct ResourceArchive;
 
@@ -53,6 +54,10 @@ int popup_centred_x(const ScreenRect&, int length, int glyph_width);
 
 // `text` cut to at most `max_chars` characters; a cut one ends in "..." so the cut shows.
 std::string fit_text(std::string_view text, int max_chars);
+
+// Draws `text` at angle 0 without spacing as it stands: an apostrophe in a file or layer name
+// is a character there, not one of the text drawing's colour and shadow marks.
+void draw_plain_string(Display&, TextState&, int x, int y, std::string_view text, int shadow_depth);
 
 // Runs the whole pattern. False when no screen save could be had: nothing was drawn and the
 // pointer is left hidden (the command loop shows it again at its next poll).

@@ -508,6 +508,45 @@ TEST_F(PopupFixture, ANameWiderThanTheRowIsCutAtTheSampleLine) {
     expect_only_inside(s, 96, 100, 503, 341);
 }
 
+// Character cells of 8 pixels from absolute (x, baseline y): how many hold ink of `colour`,
+// and whether any ink of another colour than `colour` and `shadow` stands in them.
+struct Cells { int inked = 0; bool other_colour = false; };
+Cells cells(const Shot& s, int x, int y, int count, int colour, int shadow, int face) {
+    Cells c;
+    for (int i = 0; i < count; ++i) {
+        bool ink = false;
+        for (int yy = y - 13; yy < y; ++yy)
+            for (int xx = x + 8 * i; xx < x + 8 * i + 8; ++xx) {
+                const int p = s.at(xx, yy);
+                ink |= p == colour;
+                if (p != colour && p != shadow && p != face) c.other_colour = true;
+            }
+        c.inked += ink;
+    }
+    return c;
+}
+
+TEST_F(PopupFixture, ApostrophesInNamesAreCharactersNotMarks) {
+    open("shot $layers.png nopointer\nkey x\nwait 1\nshot $info.png nopointer\nkey x\n");
+    LayerTable layers = make_layers({{"A'+B", 12, "CONTINUOUS", 1}, {"O'SULLIVAN's", 10, "CONTINUOUS", 1}});
+    PopupContext ctx = context();
+    layer_control(ctx, layers);
+    DrawingInfo info = sample_info();
+    info.file_base_name = "JOHN'S";
+    show_drawing_info(ctx, info);
+    const Shot l = shot("layers.png"), i = shot("info.png");
+    ASSERT_TRUE(l.ok && i.ok);
+    const Cells a = cells(l, 141, layer_row_y(0) + 1, 4, 12, 8, 3);
+    EXPECT_EQ(a.inked, 4) << "A, the apostrophe, + and B each drawn";
+    EXPECT_FALSE(a.other_colour) << "'+ did not change the name's colour";
+    EXPECT_EQ(cells(l, 141, layer_row_y(1) + 1, 12, 10, 8, 3).inked, 12);
+    // "JOHN'S.DXF": the S after the apostrophe is drawn, with the title's red shadow.
+    const Cells t = cells(i, 275 - 4 * 10 + 1, 171, 10, 15, 4, 2);
+    EXPECT_EQ(t.inked, 10);
+    EXPECT_FALSE(t.other_colour);
+    EXPECT_EQ(text.text_colour, 12);
+}
+
 // ---- in the viewer, on the sample drawing ----
 
 // The viewer over samples/house.dxf, converted in a scratch directory, fed by a script. The
