@@ -16,6 +16,7 @@ namespace {
 
 constexpr Uint32 kFrameMs = 16;  // at most about 60 presents a second
 constexpr Uint32 kIdleMs = 16;
+constexpr Uint32 kQuietIdleMs = 250;
 constexpr Uint32 kBusyMs = 10;  // how often a busy program's show and hide look at the window
 
 struct PresentedPointer {
@@ -187,7 +188,14 @@ struct WindowHost final : Host {
         if (changed && SDL_GetTicks() - last_present >= kFrameMs) present(dev);
     }
 
-    void idle(Devices&) override { SDL_WaitEventTimeout(nullptr, kIdleMs); }
+    // Sleeps until the next event. While a picture waits to be presented, or a script is
+    // played, no longer than a frame; otherwise nothing can change but by an event, and a
+    // long wait keeps an idle program from waking sixty times a second.
+    void idle(Devices& dev) override {
+        const bool pending = window_shown && (dirty || dev.display.generation != presented_generation ||
+                                              !(current_pointer(dev) == presented_pointer));
+        SDL_WaitEventTimeout(nullptr, pending || dev.has_script ? kIdleMs : kQuietIdleMs);
+    }
 
     bool read_back(std::vector<std::uint8_t>& rgb) {
         const int w = SCREEN_WIDTH * scale, h = SCREEN_HEIGHT * scale;

@@ -337,6 +337,10 @@ std::int64_t record_file_length(std::FILE* file) {
 
 }  // namespace
 
+namespace {
+bool stop_requested(const RenderContext& ctx) { return ctx.stop_request && *ctx.stop_request; }
+}  // namespace
+
 void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, int batch) {
     setup_view(ctx, VIDEO_MODE_VGA_HI, window, batch);
     const bool interactive = batch != 1;
@@ -364,7 +368,7 @@ void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, in
         if (interactive) mouse_hide(ctx.mouse);
         const ReadResult result = draw_record(ctx, reader, kind, nullptr, batch);
         if (interactive) mouse_show(ctx.mouse);
-        if (result == ReadResult::FileEnded) break;
+        if (result == ReadResult::FileEnded || stop_requested(ctx)) break;
     }
     if (interactive) mouse_set_shape(ctx.mouse, POINTER_ARROW);
 }
@@ -376,7 +380,7 @@ void draw_block_file(RenderContext& ctx, std::FILE* file, InsertRecord insert, i
 }
 
 void draw_insert(RenderContext& ctx, InsertRecord insert, int batch) {
-    if (ctx.block_records_left <= 0) return;
+    if (ctx.block_records_left <= 0 || stop_requested(ctx)) return;
     if (ctx.open_blocks.size() >= std::size_t(MAX_INSERT_DEPTH)) return;
     std::string name = block_file_name(field_string(insert.block_name));
     if (std::find(ctx.open_blocks.begin(), ctx.open_blocks.end(), name) != ctx.open_blocks.end())

@@ -91,6 +91,9 @@ struct RenderContext {
     // placeholder pictures) and buttons of its own.
     ResourceArchive* archive = nullptr;
     PanelButtons* panel = nullptr;
+    // Set by the host when its window was closed: the pass stops between records, so a
+    // long redraw does not hold the program up on its way out.
+    const bool* stop_request = nullptr;
 
     std::int16_t entity_colour = 0;  // colour of the entity being drawn; fills stop at it
     // The line-style mask in force for the entity being drawn: the layer's, or under -E the

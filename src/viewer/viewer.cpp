@@ -7,6 +7,7 @@
 #include "viewer/pointer_shapes.h"
 #include "viewer/popup.h"
 #include "viewer/readouts.h"
+#include "viewer/zoom.h"
 
 namespace zelk {
 
@@ -16,6 +17,7 @@ Viewer::Viewer(Devices& d, TextState& t, ResourceArchive& a, DrawingTables& tb, 
       pass(d.display, d.mouse, t, tb, i, f, v) {
     pass.archive = &archive;
     pass.panel = &buttons;
+    pass.stop_request = &d.quit;
 }
 
 constexpr std::int16_t key_code(std::uint8_t scan) { return std::int16_t(scan << 8); }
@@ -223,7 +225,10 @@ bool poll_viewer(Viewer& v) {
         v.command = read_key_code(v.devices);
         command = command_for_key(v.command);
     }
-    if (command) run_command(v, *command);
+    if (command)
+        run_command(v, *command);
+    else if (!moved && press.count == 0)
+        wait_for_input(v);  // nothing to do: the host sleeps until an event, not spinning
     return !v.quit;
 }
 

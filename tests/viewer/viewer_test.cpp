@@ -501,5 +501,22 @@ TEST(Readouts, WaitStandsForTheWholeRedrawAndGoesAfterIt) {
     EXPECT_FLOAT_EQ(rig.view.fitted_window.y_max, 50) << "the pass drew the given window";
 }
 
+TEST(Readouts, AClosedWindowStopsARedrawBetweenRecords) {
+    RecordBytes r;
+    r.line(10, 20, 90, 20).line(10, 80, 90, 80);
+    ViewerRig rig(r);
+    enter_viewer(rig.v());
+    Display& d = rig.display();
+    int x1, y1, x2, y2;
+    world_to_pixel(d, 50, 20, x1, y1);
+    world_to_pixel(d, 50, 80, x2, y2);
+    EXPECT_EQ(get_pixel(d, x1, y1), 15);
+    EXPECT_EQ(get_pixel(d, x2, y2), 15);
+    request_quit(rig.devices);
+    redraw(rig.v().pass, rig.rdx, rig.v().view_window);
+    EXPECT_EQ(get_pixel(d, x1, y1), 15) << "the record being drawn is finished";
+    EXPECT_EQ(get_pixel(d, x2, y2), 0) << "the rest is left";
+}
+
 }  // namespace
 }  // namespace zelk

@@ -1,0 +1,130 @@
+// The viewer in a real window: zelk on a private Xvfb, a click on a panel button and a key
+// sent through the X server, then the window closed as a window manager closes it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "devices/display.h"
+#include "png_reader.h"
+#include "private_x_server.h"
+#include "temp_dir.h"
+
+namespace zelk {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string output_of(const std::string& command) {
+    std::string out;
+    if (std::FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+int rgb_of_index(int index) {
+    const Display d;
+    const PaletteEntry& p = d.palette[std::size_t(index)];
+    auto eight = [](int v) { return (v << 2) | (v >> 4); };
+    return eight(p.r) << 16 | eight(p.g) << 8 | eight(p.b);
+}
+
+struct Zelk {
+    pid_t pid = -1;
+    int status = -1;
+    bool ended = false;
+    // Reaps the program once it has ended; false while it still runs.
+    bool poll_end() {
+        if (ended) return true;
+        if (waitpid(pid, &status, WNOHANG) == pid) ended = true;
+        return ended;
+    }
+    ~Zelk() {
+        if (pid > 0 && !poll_end()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// Waits for `done`, at most `limit`: a bound against a hang, not a measure of speed.
+template <class F>
+bool eventually(F done, std::chrono::milliseconds limit = 20000ms) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+TEST(ViewerWindow, ClickAndKeyReachTheViewerAndClosingEndsWithStatusZero) {
+#ifndef ZELK_CLOSE_WINDOW
+    GTEST_SKIP() << "skipped: built without Xlib, so the window cannot be asked to close";
+#else
+    PrivateXServer x;
+    if (x.display.empty()) GTEST_SKIP() << "skipped: " << x.why_not;
+    for (const char* tool : {"xdotool", "import", "sh"})
+        if (find_program(tool).empty()) GTEST_SKIP() << "skipped: " << tool << " is not installed";
+    const std::string on = "DISPLAY=" + x.display + " ";
+
+    TempDir dir;
+    fs::copy_file(ZELK_SAMPLE_DXF, dir.path / "house.dxf");
+    Zelk zelk;
+    const std::string command = "cd '" + dir.path.string() + "' && " + on +
+                                "ZELK_VIDEO=window ZELK_SCALE=1 SDL_VIDEODRIVER=x11 exec '" + ZELK_EXE +
+                                "' -Q house.dxf </dev/null >out.txt 2>err.txt";
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    ASSERT_EQ(posix_spawn(&zelk.pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+
+    std::string window;
+    ASSERT_TRUE(eventually([&] {
+        window = output_of(on + "xdotool search --pid " + std::to_string(zelk.pid) + " 2>/dev/null");
+        if (window.find('\n') != std::string::npos) window = window.substr(0, window.find('\n'));
+        return !window.empty() || zelk.poll_end();
+    })) << "no window";
+    ASSERT_FALSE(zelk.ended) << "zelk ended before its window came";
+
+    const std::string shot = (dir.path / "shot.png").string();
+    testing::RgbImage img;
+    auto pixel = [&](int px, int py) {
+        const int i = img.index_of(px, py);
+        return img.rgb[std::size_t(i)] << 16 | img.rgb[std::size_t(i) + 1] << 8 | img.rgb[std::size_t(i) + 2];
+    };
+    // What the window shows, read from the X server.
+    auto look = [&] {
+        img = {};
+        return std::system((on + "import -window " + window + " PNG24:'" + shot + "' 2>/dev/null").c_str()) == 0 &&
+               testing::read_png(shot, img) && img.width == 640 && img.height == 480;
+    };
+    // Laid out: the yellow frame and the grid button raised (light grey above it).
+    ASSERT_TRUE(eventually([&] { return look() && pixel(0, 0) == rgb_of_index(14) && pixel(593, 385) == rgb_of_index(7); }))
+        << "the screen was never laid out";
+
+    // A left click inside the grid button: the grid goes on and the button sinks.
+    std::system((on + "xdotool mousemove --window " + window + " 593 390 click 1").c_str());
+    EXPECT_TRUE(eventually([&] { return look() && pixel(593, 385) == rgb_of_index(8); })) << "the click did not reach the viewer";
+
+    // A key: B turns the background grey. Without a window manager the window needs the focus.
+    std::system((on + "xdotool windowfocus " + window + " key b").c_str());
+    const int grey = (44 << 2 | 44 >> 4) * 0x010101;
+    EXPECT_TRUE(eventually([&] { return look() && pixel(3, 428) == grey; })) << "the key did not reach the viewer";
+
+    ASSERT_EQ(std::system((on + "'" + ZELK_CLOSE_WINDOW + "' " + window).c_str()), 0);
+    ASSERT_TRUE(eventually([&] { return zelk.poll_end(); })) << "closing the window did not end the viewer";
+    ASSERT_TRUE(WIFEXITED(zelk.status));
+    EXPECT_EQ(WEXITSTATUS(zelk.status), 0);
+    EXPECT_TRUE(fs::exists(dir.path / "out.rdx"));
+    EXPECT_FALSE(fs::exists(dir.path / "DOOR.blx")) << "the exit routine removed the block files";
+#endif
+}
+
+}  // namespace
+}  // namespace zelk
