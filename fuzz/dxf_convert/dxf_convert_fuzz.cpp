@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     zelk::Run run;
     run.console = zelk::fuzz::null_console();
-    run.directory = scratch().prefix();
+    run.records_directory = scratch().prefix();
     int status = 0;
     try {
         run_once(run, args);

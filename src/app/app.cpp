@@ -1,11 +1,15 @@
 #include "app/app.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <new>
 
+#include "app/process.h"
 #include "dxf/numbers.h"
+#include "records/interrupt.h"
 #include "records/program_exit.h"
 #include "records/record_io.h"
 
@@ -116,23 +120,56 @@ void read_command_line(Run& run, const std::vector<std::string>& args) {
     run.dxf_name = with_dxf_extension(run.options.file_name);
 }
 
+namespace {
+
+// One line for a write that failed, then the exit routine with code 2.
+[[noreturn]] void report_write_failure(Run& run, const std::string& file, int error) {
+    std::fprintf(run.console, "\nError writing %s: %s!", file.c_str(), std::strerror(error));
+    exit_program(run, EXIT_CANNOT_WRITE);
+    throw ProgramExit{EXIT_CANNOT_WRITE};  // not reached: a non-zero code always throws
+}
+
+// "out.rdx" is whole: the temporary file takes its name. A link or file of that name is
+// replaced, never written through.
+void put_records_in_place(Run& run) {
+    if (run.records_temp_path.empty()) return;
+    const std::string final_path = run.records_directory + "out.rdx";
+    if (std::rename(run.records_temp_path.c_str(), final_path.c_str()) != 0)
+        report_write_failure(run, "out.rdx", errno);
+    run.records_temp_path.clear();
+}
+
+}  // namespace
+
 void convert_step(Run& run) {
     const bool quiet = run.flags.has(DISPLAY_QUIET);
     if (!quiet) std::fprintf(run.console, "\n%s\n", BANNER);
 
     // Binary reading: the token reader applies the text-stream rules (CR LF, 0x1A) itself.
-    // A directory opens on this system but reads nothing: it is no drawing either.
-    std::error_code ec;
-    if (!std::filesystem::is_directory(run.dxf_name, ec)) run.dxf = std::fopen(run.dxf_name.c_str(), "rb");
+    // Only a regular file is a drawing: a directory, a FIFO or a device is refused at once.
+    run.dxf = open_drawing(run.dxf_name);
     if (run.dxf == nullptr) {
         std::fprintf(run.console, "\nCan't open \"%s\" for reading!", run.dxf_name.c_str());
         exit_program(run, EXIT_CANNOT_READ);
     }
-    const std::string records_path = run.directory + "out.rdx";
-    run.records = std::fopen(records_path.c_str(), "w+b");
+    // A directory named "out.rdx" could never be replaced: refused before the conversion.
+    std::error_code ec;
+    const std::string records_path = run.records_directory + "out.rdx";
+    if (!std::filesystem::is_symlink(records_path, ec) && std::filesystem::is_directory(records_path, ec))
+        run.records = nullptr;
+    else
+        run.records = create_records_file(run.records_directory, run.records_temp_path);
     if (run.records == nullptr) {
         std::fprintf(run.console, "\nCan't open %s for writing!", "out.rdx");
         exit_program(run, EXIT_CANNOT_WRITE);
+    }
+    if (run.private_blocks) {
+        run.scratch_directory = make_scratch_directory();
+        if (run.scratch_directory.empty()) {
+            std::fprintf(run.console, "\nCan't make a directory for the block files: %s!", std::strerror(errno));
+            exit_program(run, EXIT_CANNOT_WRITE);
+        }
+        run.block_directory = run.scratch_directory;
     }
     split_file_name(run.dxf_name, run.info.file_base_name, run.info.file_extension);
     if (!quiet) say(run, "\nExtracting information....");
@@ -140,18 +177,24 @@ void convert_step(Run& run) {
     DxfInput input(run.dxf);
     DxfReader reader(input, run.tables, run.info, run.flags);
     reader.console = run.console;
-    reader.block_directory = run.directory;
+    reader.block_directory = run.block_directory;
     auto report_read_error = [&] {
         if (input.read_error()) std::fprintf(run.console, "\nError reading \"%s\"!", run.dxf_name.c_str());
     };
     try {
-        RecordWriter out(run.records);
+        RecordWriter out(run.records, "out.rdx");
         run.conversion = convert_dxf(reader, out);
-    } catch (const ProgramExit&) {
+    } catch (const ProgramExit& e) {
+        if (is_signal_status(e.code)) throw;  // nothing more is said
         report_read_error();  // the reason the drawing looked empty or cut off
+        // A drawing without sections still leaves a whole "out.rdx" of its end byte.
+        if (e.code == EXIT_NOT_FULL_DXF) put_records_in_place(run);
         throw;
+    } catch (const WriteFailure& f) {
+        report_write_failure(run, f.file, f.error);
     }
     report_read_error();
+    put_records_in_place(run);
     std::fflush(run.console);
 
     std::fclose(run.dxf);
@@ -171,18 +214,31 @@ int finish_program(Run& run, int code) {
     if (run.records) std::fclose(run.records);
     if (run.dxf) std::fclose(run.dxf);
     run.records = run.dxf = nullptr;
+    // An "out.rdx" that was not finished never takes the place of the previous one.
+    if (!run.records_temp_path.empty()) std::remove(run.records_temp_path.c_str());
+    run.records_temp_path.clear();
     if (run.close_resources) run.close_resources(run);
-    for (const BlockEntry& e : run.tables.blocks.entries) {
-        if (!e.file_written) continue;
-        const std::string path = run.directory + block_file_name(field_string(e.name));
-        std::remove(path.c_str());  // a failure to remove is ignored
+    if (!run.scratch_directory.empty()) {
+        remove_scratch_directory(run.scratch_directory);  // the block files go with it
+        run.scratch_directory.clear();
+    } else {
+        for (const BlockEntry& e : run.tables.blocks.entries) {
+            if (!e.file_written) continue;
+            const std::string path = run.block_directory + block_file_name(field_string(e.name));
+            std::remove(path.c_str());  // a failure to remove is ignored
+        }
     }
     release_tables(run.tables);
-    // A program that waits for no key (zelk-render) does not ask for one.
-    if (code != 0 && run.wait_for_two_keys) {
+    // A program that waits for no key (zelk-render) does not ask for one, and a run ended by a
+    // signal does not wait for keys: nobody may be there to press them.
+    if (code != 0 && run.wait_for_two_keys && !is_signal_status(code)) {
         say(run, "\nPress a key.......\n");
         std::fflush(run.console);
-        run.wait_for_two_keys();
+        try {
+            run.wait_for_two_keys();
+        } catch (const ProgramExit&) {
+            // A signal or a closed window during the wait only ends the wait.
+        }
     }
     if (run.restore_video_mode) run.restore_video_mode();
     std::fflush(run.console);
@@ -194,7 +250,25 @@ void exit_program(Run& run, int code) {
     if (code != 0) throw ProgramExit{code};
 }
 
+int finish_after_exception(Run& run) {
+    try {
+        throw;
+    } catch (const ProgramExit& e) {
+        return finish_program(run, e.code);
+    } catch (const WriteFailure& f) {
+        std::fprintf(run.console, "\nError writing %s: %s!", f.file.c_str(), std::strerror(f.error));
+        return finish_program(run, EXIT_CANNOT_WRITE);
+    } catch (const std::bad_alloc&) {
+        say(run, "\nNot enough memory!");
+        return finish_program(run, EXIT_CONVERSION);
+    } catch (const std::exception& e) {
+        std::fprintf(run.console, "\nInternal error: %s", e.what());
+        return finish_program(run, EXIT_CONVERSION);
+    }
+}
+
 int run_program(Run& run, const std::vector<std::string>& args) {
+    int status = EXIT_OK;
     try {
         read_command_line(run, args);
         convert_step(run);
@@ -205,16 +279,15 @@ int run_program(Run& run, const std::vector<std::string>& args) {
         exit_program(run, EXIT_OK);
         if (!run.flags.has(DISPLAY_QUIET)) std::fprintf(run.console, "\n%s\n", BANNER);
         std::fflush(run.console);
-        return EXIT_OK;
-    } catch (const ProgramExit& e) {
-        return finish_program(run, e.code);
-    } catch (const std::bad_alloc&) {
-        say(run, "\nNot enough memory!");
-        return finish_program(run, EXIT_CONVERSION);
-    } catch (const std::exception& e) {
-        std::fprintf(run.console, "\nInternal error: %s", e.what());
-        return finish_program(run, EXIT_CONVERSION);
+    } catch (...) {
+        status = finish_after_exception(run);
     }
+    // A signal that came while the run was ending (during the key wait, say) still counts.
+    if (pending_signal != 0 && !is_signal_status(status)) {
+        finish_program(run, EXIT_OK);
+        status = SIGNAL_STATUS_BASE + static_cast<int>(pending_signal);
+    }
+    return status;
 }
 
 }  // namespace zelk

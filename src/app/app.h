@@ -15,7 +15,7 @@
 namespace zelk {
 
 // Exit codes. 0 to 5 are the program's documented ones; 6 and 7 replace the silent status 0
-// of the converter's and the font loader's immediate ends.
+// of the converter's and the font loader's immediate ends; a signal ends with 128 + its number.
 constexpr int EXIT_OK = 0, EXIT_CANNOT_READ = 1, EXIT_CANNOT_WRITE = 2, EXIT_NO_MOUSE = 3, EXIT_NOT_DXF = 4,
               EXIT_NO_DISPLAY = 5, EXIT_CONVERSION = 6, EXIT_FONT = 7;
 
@@ -63,8 +63,19 @@ struct Run {
     std::string dxf_name;  // after the ".dxf" rule
     std::FILE* dxf = nullptr;
     std::FILE* records = nullptr;  // "out.rdx", open for writing and reading until the end
-    // Where "out.rdx" and the block files lie; empty means the current directory.
-    std::string directory;
+    // Where "out.rdx" lies, ending in '/'; empty means the current directory.
+    std::string records_directory;
+    // "out.rdx" is written under this temporary name beside it and renamed into place when the
+    // conversion ends, so a failed or interrupted one leaves the previous file as it was.
+    // Empty once renamed (or before it is made).
+    std::string records_temp_path;
+    // Where the block files go, ending in '/'. With private_blocks (the programs' way)
+    // convert_step makes a fresh scratch directory for them, which no one else can write in,
+    // and the exit routine removes it with its files. Without it the directory given here is
+    // used, and the exit routine removes only the block files this run wrote.
+    std::string block_directory;
+    bool private_blocks = true;
+    std::string scratch_directory;  // the one convert_step made; empty when none
 
     std::FILE* console = stdout;
     std::FILE* input = stdin;  // the prompt reads the file name from here
@@ -99,8 +110,14 @@ void exit_program(Run& run, int code);
 // The same work without the throw, for the catch in main: returns the exit status.
 int finish_program(Run& run, int code);
 
-// The whole run, steps 1 to 14, catching ProgramExit; returns the exit status.
+// The whole run, steps 1 to 14, catching ProgramExit; returns the exit status. A run ended
+// by a signal returns 128 + its number, after the exit routine's clean-up.
 int run_program(Run& run, const std::vector<std::string>& args);
+
+// The catch of the programs' main: leaves through the exit routine for ProgramExit, a write
+// that failed (2, after naming the file and the reason), no memory and internal errors (6).
+// Call from inside a catch block.
+int finish_after_exception(Run& run);
 
 
 }  // namespace zelk

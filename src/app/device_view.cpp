@@ -30,7 +30,7 @@ void attach_session(Run& run, Session& s) {
 void draw_batch_view(Run& run, Display& display, MouseDriver& mouse, TextState& text, ViewState& view) {
     RenderContext ctx(display, mouse, text, run.tables, run.info, run.flags, view);
     ctx.console = run.console;
-    ctx.block_directory = run.directory;
+    ctx.block_directory = run.block_directory;
     run_batch_view(ctx, run.records);
 }
 

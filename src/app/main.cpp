@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/device_view.h"
+#include "app/process.h"
 
 namespace {
 
@@ -46,6 +47,9 @@ const char* const USAGE =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any file is opened: a closed standard stream must not become a record file.
+    if (!zelk::open_missing_standard_streams()) return zelk::EXIT_CANNOT_WRITE;
+    zelk::install_interrupt_handlers();
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (const std::string& a : args)
         if (const auto status = zelk::answer_long_option(a, "zelk", USAGE, stdout, stderr)) return *status;

@@ -1,7 +1,7 @@
 // zelk-render DRAWING.dxf PICTURE.png: the batch view of a drawing written as a PNG of the
 // 640x480 picture, for scripts and for people without a display. Takes the viewer's -E, -F,
-// -X: and -Y: options. The record files go to a scratch directory that is removed again, so
-// nothing is left behind; --keep writes them to the current directory and leaves them there.
+// -X: and -Y: options. The record files go to a private scratch directory that is removed
+// again, even after a signal, so nothing is left behind; --keep writes them to the current directory and leaves them there.
 // --size N makes a thumbnail for file managers, within a bounded time.
 #include <signal.h>
 #include <stdio.h>
@@ -9,20 +9,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <exception>
+#include <cstring>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/app.h"
 #include "app/device_view.h"
+#include "app/process.h"
 #include "devices/devices.h"
 #include "images/thumbnail.h"
+#include "records/interrupt.h"
 #include "records/program_exit.h"
 #include "text/text.h"
 
@@ -113,22 +115,17 @@ int render(zelk::Run& run, const std::vector<std::string>& zelk_args, const std:
         text.console = run.console;
         ViewState view;
         draw_batch_view(run, display, mouse, text, view);
+        leave_if_interrupted();  // no picture of a pass cut short
         if (!write_picture(display, picture, size)) {
-            std::fprintf(run.console, "\nCan't open %s for writing!", picture.c_str());
+            std::fprintf(run.console, "\nError writing %s: %s!", picture.c_str(), std::strerror(errno));
             exit_program(run, EXIT_CANNOT_WRITE);
         }
         if (keep)
             for (BlockEntry& e : run.tables.blocks.entries) e.file_written = false;
         exit_program(run, EXIT_OK);
         return EXIT_OK;
-    } catch (const ProgramExit& e) {
-        return finish_program(run, e.code);
-    } catch (const std::bad_alloc&) {
-        std::fputs("\nNot enough memory!", run.console);
-        return finish_program(run, EXIT_CONVERSION);
-    } catch (const std::exception& e) {
-        std::fprintf(run.console, "\nInternal error: %s", e.what());
-        return finish_program(run, EXIT_CONVERSION);
+    } catch (...) {
+        return finish_after_exception(run);
     }
 }
 
@@ -158,10 +155,17 @@ int render_in_time(zelk::Run& run, const std::vector<std::string>& zelk_args, co
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(THUMBNAIL_SECONDS);
     int raw = 0;
+    bool passed_on = false;
     for (;;) {
         const pid_t done = waitpid(child, &raw, WNOHANG);
         if (done == child) break;
+        if (done < 0 && errno == EINTR) continue;
         if (done < 0) return zelk::EXIT_CONVERSION;
+        if (zelk::pending_signal != 0 && !passed_on) {
+            // The child cleans up after itself when told; it is waited for as usual.
+            kill(child, zelk::pending_signal);
+            passed_on = true;
+        }
         if (std::chrono::steady_clock::now() >= deadline) {
             kill(child, SIGKILL);
             waitpid(child, &raw, 0);
@@ -186,6 +190,9 @@ bool parse_size(const std::string& text, int& size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any file is opened: a closed standard stream must not become a record file.
+    if (!zelk::open_missing_standard_streams()) return zelk::EXIT_CANNOT_WRITE;
+    zelk::install_interrupt_handlers();
     std::vector<std::string> options, files;
     bool keep = false;
     int size = 0;
@@ -220,24 +227,22 @@ int main(int argc, char** argv) {
     options.push_back("-Q");
     options.push_back(files[0]);
 
-    std::filesystem::path scratch;
+    // One private scratch directory holds "out.rdx" and the block files. It is made here, not
+    // by the run, so that it is removed even when a thumbnail's child had to be ended.
+    // --keep puts both in the current directory.
+    run.private_blocks = false;
+    std::string scratch;
     if (!keep) {
-        std::error_code ec;
-        std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
-        if (ec) tmp = "/tmp";
-        std::string templ = (tmp / "zelk-render-XXXXXX").string();
-        if (mkdtemp(templ.data()) == nullptr) {
-            std::fputs("zelk-render: cannot make a scratch directory\n", stderr);
+        scratch = zelk::make_scratch_directory();
+        if (scratch.empty()) {
+            std::fprintf(stderr, "zelk-render: cannot make a scratch directory: %s\n", std::strerror(errno));
             return zelk::EXIT_CANNOT_WRITE;
         }
-        scratch = templ;
-        run.directory = scratch.string() + "/";
+        run.records_directory = run.block_directory = scratch;
     }
-    const int status = size > 0 ? render_in_time(run, options, files[1], keep, size)
-                                : render_with_messages(run, options, files[1], keep, size);
-    if (!scratch.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(scratch, ec);
-    }
+    int status = size > 0 ? render_in_time(run, options, files[1], keep, size)
+                          : render_with_messages(run, options, files[1], keep, size);
+    zelk::remove_scratch_directory(scratch);
+    if (zelk::pending_signal != 0) status = zelk::SIGNAL_STATUS_BASE + static_cast<int>(zelk::pending_signal);
     return status;
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "devices/window_host.h"
+#include "records/interrupt.h"
 #include "records/program_exit.h"
 
 namespace zelk {
@@ -337,6 +338,9 @@ bool open_devices(Devices& dev) {
 void close_devices(Devices& dev) { dev.host.reset(); }
 
 void poll_host(Devices& dev) {
+    // SIGINT, SIGTERM or SIGHUP: every loop that polls (key waits, picks, the command loop, a
+    // window kept fresh during a pass) leaves here through the exit routine.
+    leave_if_interrupted();
     if (dev.quit && ++dev.polls_after_quit > QUIT_GRACE_POLLS) {
         // A loop that does not know the quit (a pick waiting for a click that never comes)
         // is ended here, the way the quit command would end the program.

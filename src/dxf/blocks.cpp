@@ -30,11 +30,11 @@ void write_block_file(DxfReader& r, std::size_t index) {
         // Read the block's entities all the same, so the reading stays in step, but keep none.
         std::fprintf(r.console, "\nCan't open %s for writing! The block is not shown.", name.c_str());
     }
-    RecordWriter out(file.get());
+    // A failed write throws WriteFailure: a full disk ends the run with one message.
+    RecordWriter out(file.get(), name);
     read_entities(r, out);
     out.write_kind(RecordKind::EndBlock);
     out.flush();
-    if (out.failed()) std::fprintf(r.console, "\nError writing %s!", name.c_str());
 }
 
 }  // namespace

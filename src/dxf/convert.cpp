@@ -49,7 +49,6 @@ ConversionResult convert_dxf(DxfReader& r, RecordWriter& out) {
         // gets the message below instead.
         std::fputs("\nThe DXF file ends early (no EOF): the drawing may be incomplete.", r.console);
     }
-    if (out.failed()) std::fputs("\nError writing the drawing records!", r.console);
     if (result.sections == 0) {
         std::fputs("\nNot a FULL DXF!\a", r.console);
         std::fputs("\nSee the ZELK Reference Manual for help.", r.console);

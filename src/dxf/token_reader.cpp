@@ -1,5 +1,7 @@
 #include "dxf/token_reader.h"
 
+#include "records/interrupt.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -13,23 +15,27 @@ constexpr std::size_t kInputBuffer = DxfInput::BUFFER_SIZE;
 // Every buffer ends with a sentinel byte 0x1A after its data, so the scanning loops need no
 // bounds test: meeting 0x1A, they look whether it is the sentinel or a real end of input.
 // PARSE_PADDING more bytes after the sentinel let the number conversion read ahead.
-DxfInput::DxfInput(std::FILE* file) : file_(file), storage_(kInputBuffer + 1 + PARSE_PADDING) {
-    data_ = storage_.data();
-    storage_[0] = 0x1A;
+DxfInput::DxfInput(std::FILE* file) : file_(file), storage_(1 + kInputBuffer + 1 + PARSE_PADDING) {
+    data_ = storage_.data() + 1;
+    data_[0] = 0x1A;
 }
 
-DxfInput::DxfInput(std::string_view text) : storage_(text.size() + 1 + PARSE_PADDING) {
-    std::memcpy(storage_.data(), text.data(), text.size());
-    data_ = storage_.data();
+DxfInput::DxfInput(std::string_view text) : storage_(1 + text.size() + 1 + PARSE_PADDING) {
+    data_ = storage_.data() + 1;
+    std::memcpy(data_, text.data(), text.size());
     end_ = text.size();
-    storage_[end_] = 0x1A;
+    data_[end_] = 0x1A;
 }
 
 bool DxfInput::refill() {
     if (file_ == nullptr || finished_) return false;
+    // A long conversion, or one waiting for a slow source, ends here when a signal asks.
+    leave_if_interrupted();
+    if (end_ > 0) data_[-1] = data_[end_ - 1];
     pos_ = 0;
-    end_ = std::fread(storage_.data(), 1, kInputBuffer, file_);
-    storage_[end_] = 0x1A;
+    end_ = std::fread(data_, 1, kInputBuffer, file_);
+    leave_if_interrupted();
+    data_[end_] = 0x1A;
     if (end_ == 0) {
         if (std::ferror(file_)) read_error_ = true;
         return false;
@@ -54,8 +60,11 @@ int DxfInput::get() {
         finished_ = true;
         return -1;
     }
-    // CR LF arrives as one newline.
-    if (c == '\r' && available() && data_[pos_] == '\n') c = data_[pos_++];
+    // CR LF arrives as one newline, and so does a lone CR.
+    if (c == '\r') {
+        if (available() && data_[pos_] == '\n') ++pos_;
+        c = '\n';
+    }
     return c;
 }
 
@@ -120,7 +129,7 @@ bool DxfInput::scan_token(const char*& view, std::size_t& length, char* copy, st
     while (!finished_) {
         std::uint8_t cls;
         while ((cls = kClass[*p]) & 3) {
-            newlines += cls >> 1;
+            newlines += dxf_line_ends_at(p, cls);
             ++p;
         }
         if (cls == TOKEN_CHAR) break;

@@ -1,5 +1,5 @@
-// The DXF reader's input: a buffered byte source with the text-stream rules (CR LF arrives as
-// one newline, byte 0x1A ends the input) and the token reader with its one current token.
+// The DXF reader's input: a buffered byte source with the text-stream rules (CR LF and a lone CR
+// arrive as one newline, byte 0x1A ends the input) and the token reader with its one current token.
 // Every loop of the readers ends when at_end() says a read found nothing more.
 #pragma once
 #include <algorithm>
@@ -18,19 +18,26 @@ namespace zelk {
 
 constexpr std::size_t TOKEN_SIZE = 80;
 
-// Character classes of the token reader: white space has a bit in 3 (a newline is 3, so that
+// Character classes of the token reader: white space has a bit in 3 (LF and CR are 3, so that
 // class >> 1 counts line ends); 0x1A, the text-stream end of file and the buffer's sentinel, is 4.
 enum DxfCharClass : std::uint8_t { DXF_TOKEN_CHAR = 0, DXF_SPACE = 1, DXF_NEWLINE = 3, DXF_END = 4 };
 
 constexpr std::array<std::uint8_t, 256> make_dxf_char_classes() {
     std::array<std::uint8_t, 256> t{};
-    for (const int c : {' ', '\t', '\r', '\v', '\f'}) t[static_cast<std::size_t>(c)] = DXF_SPACE;
+    for (const int c : {' ', '\t', '\v', '\f'}) t[static_cast<std::size_t>(c)] = DXF_SPACE;
     t['\n'] = DXF_NEWLINE;
+    t['\r'] = DXF_NEWLINE;  // old Macintosh files end their lines with a lone CR
     t[0x1A] = DXF_END;
     return t;
 }
 
 inline constexpr std::array<std::uint8_t, 256> DXF_CHAR_CLASS = make_dxf_char_classes();
+
+// The line ends counted for the white-space byte at p of class cls: the LF of a CR LF pair was
+// counted with its CR. p[-1] is always readable: the input keeps the byte before its buffer.
+inline int dxf_line_ends_at(const std::uint8_t* p, std::uint8_t cls) {
+    return (cls >> 1) - (p[0] == '\n' && p[-1] == '\r');
+}
 
 class DxfInput {
 public:
@@ -66,7 +73,7 @@ public:
         const std::uint8_t* const token_end = p;
         int newlines = 0;
         while ((cls = DXF_CHAR_CLASS[*p]) & 3) {
-            newlines += cls >> 1;
+            newlines += dxf_line_ends_at(p, cls);
             ++p;
         }
         if (cls != DXF_TOKEN_CHAR) return false;  // the buffer's end or a 0x1A: the full path decides
@@ -87,8 +94,10 @@ private:
     bool refill();
 
     std::FILE* file_ = nullptr;
+    // One byte before the data (the last byte of the previous buffer, for CR LF across a
+    // refill), the data, a sentinel 0x1A and the number conversion's padding.
     std::vector<std::uint8_t> storage_;
-    const std::uint8_t* data_ = nullptr;
+    std::uint8_t* data_ = nullptr;
     std::size_t pos_ = 0, end_ = 0;
     // Set by the end of the data or the byte 0x1A, which ends the input for good.
     bool finished_ = false, read_error_ = false;

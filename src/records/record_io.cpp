@@ -1,16 +1,31 @@
 #include "records/record_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace zelk {
 namespace {
 constexpr std::size_t kBufferSize = 256 * 1024;
 }
 
-RecordWriter::RecordWriter(std::FILE* file) : file_(file) { buffer_.reserve(kBufferSize); }
+RecordWriter::RecordWriter(std::FILE* file, std::string name) : file_(file), name_(std::move(name)) {
+    buffer_.reserve(kBufferSize);
+}
 
-RecordWriter::~RecordWriter() { flush(); }
+RecordWriter::~RecordWriter() {
+    // Never throws from here: a failure already reported, or one met now, only marks the writer.
+    name_.clear();
+    if (!failed_) flush();
+}
+
+void RecordWriter::fail() {
+    const int error = errno;
+    failed_ = true;
+    buffer_.clear();
+    if (!name_.empty()) throw WriteFailure{name_, error};
+}
 
 void RecordWriter::write_kind(RecordKind kind) {
     const std::uint8_t byte = static_cast<std::uint8_t>(kind);
@@ -21,7 +36,7 @@ void RecordWriter::write(const std::uint8_t* data, std::size_t size) {
     if (file_ == nullptr) return;
     if (buffer_.size() + size > kBufferSize) flush();
     if (size >= kBufferSize) {
-        if (std::fwrite(data, 1, size, file_) != size) failed_ = true;
+        if (std::fwrite(data, 1, size, file_) != size) fail();
         return;
     }
     buffer_.insert(buffer_.end(), data, data + size);
@@ -30,10 +45,10 @@ void RecordWriter::write(const std::uint8_t* data, std::size_t size) {
 void RecordWriter::flush() {
     if (file_ == nullptr) return;
     if (!buffer_.empty()) {
-        if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
+        if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) fail();
         buffer_.clear();
     }
-    if (std::fflush(file_) != 0) failed_ = true;
+    if (std::fflush(file_) != 0) fail();
 }
 
 RecordReader::RecordReader(std::FILE* file) : file_(file), buffer_(kBufferSize) {}

@@ -4,17 +4,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "records/records.h"
 
 namespace zelk {
 
+// A write to a named record file failed (disk full, I/O error): the run cannot go on.
+struct WriteFailure {
+    std::string file;  // the name the user knows, such as "out.rdx"
+    int error = 0;     // errno of the failed write
+};
+
 class RecordWriter {
 public:
     // A null file discards everything written: used when a block file cannot be created,
-    // so the block's entities are still read but go nowhere.
-    explicit RecordWriter(std::FILE* file);
+    // so the block's entities are still read but go nowhere. With a `name`, a failed write
+    // throws WriteFailure at once; without one it only sets failed().
+    explicit RecordWriter(std::FILE* file, std::string name = {});
     ~RecordWriter();
     RecordWriter(const RecordWriter&) = delete;
     RecordWriter& operator=(const RecordWriter&) = delete;
@@ -27,7 +35,9 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    void fail();
     std::FILE* file_;
+    std::string name_;
     std::vector<std::uint8_t> buffer_;
     bool failed_ = false;
 };

@@ -8,6 +8,7 @@
 
 #include "devices/display.h"
 #include "devices/mouse.h"
+#include "records/interrupt.h"
 #include "records/record_io.h"
 #include "render/drawers.h"
 #include "render/layers.h"
@@ -248,6 +249,7 @@ void draw_block_records(RenderContext& ctx, Reader& reader, const InsertRecord& 
         // (a device, say) cannot hold the pass.
         if (ctx.block_records_left <= 0) break;
         --ctx.block_records_left;
+        leave_if_interrupted();
         if (!is_entity(kind)) continue;  // 10 included: it ends only "out.rdx"
         if (interactive) mouse_hide(ctx.mouse);
         const ReadResult result = draw_record(ctx, reader, kind, &tf, batch);
@@ -365,6 +367,7 @@ void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, in
     for (int kind = reader.read_kind(); kind != -1 && kind != int(RecordKind::EndOfFile);
          kind = reader.read_kind()) {
         if (!is_entity(kind)) continue;  // stray bytes are skipped one at a time
+        leave_if_interrupted();  // a signal ends a long pass at the next record
         if (interactive) mouse_hide(ctx.mouse);
         const ReadResult result = draw_record(ctx, reader, kind, nullptr, batch);
         if (interactive) mouse_show(ctx.mouse);

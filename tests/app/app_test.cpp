@@ -169,7 +169,7 @@ TEST(ExitRoutine, RemovesTheBlockFilesItWroteAndKeepsOutRdx) {
         Captured out;
         zelk::Run run;
         run.console = out.file;
-        run.directory = d.dir();
+        run.block_directory = d.dir();
         run.records = std::fopen((d.dir() + "out.rdx").c_str(), "rb");
         int waits = 0, restores = 0;
         run.wait_for_two_keys = [&] { ++waits; };

@@ -1,0 +1,97 @@
+#include "app/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "records/interrupt.h"
+
+namespace zelk {
+
+bool open_missing_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is the closed one, since the lower ones are open.
+        const int got = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (got != fd) {
+            if (got >= 0) close(got);
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+extern "C" void note_signal(int sig) {
+    // Only async-signal-safe work here. The first signal counts; the run is already leaving.
+    if (pending_signal == 0) pending_signal = sig;
+}
+
+}  // namespace
+
+void install_interrupt_handlers() {
+    struct sigaction sa {};
+    sa.sa_handler = note_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a read waiting for input returns and the flag is seen
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+std::FILE* open_drawing(const std::string& name) {
+    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    // A regular file never blocks; reads go back to the ordinary kind.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, "rb");
+    if (f == nullptr) close(fd);
+    return f;
+}
+
+std::string make_scratch_directory() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string templ = (base / "zelk-XXXXXX").string();
+    if (mkdtemp(templ.data()) == nullptr) return {};
+    return templ + "/";
+}
+
+void remove_scratch_directory(const std::string& path) {
+    if (path.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);  // a failure to remove is ignored, as for block files
+}
+
+std::FILE* create_records_file(const std::string& directory, std::string& temp_path) {
+    std::string templ = directory + ".out.rdx-XXXXXX";
+    // mkostemp creates the file itself (O_EXCL): a link planted under any name is never followed.
+    const int fd = mkostemp(templ.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    temp_path = templ;
+    // The temporary file is private; "out.rdx" gets the permissions a new file normally has.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    std::FILE* f = fdopen(fd, "w+b");
+    if (f == nullptr) {
+        const int error = errno;
+        close(fd);
+        unlink(templ.c_str());
+        temp_path.clear();
+        errno = error;
+    }
+    return f;
+}
+
+}  // namespace zelk
