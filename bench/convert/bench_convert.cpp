@@ -79,7 +79,7 @@ Conversion convert(const std::string& path, const std::string& out_dir) {
         zelk::RecordWriter writer(out);
         result.sections = zelk::convert_dxf(reader, writer).sections;
     }
-    result.blocks = tables.blocks.entries.size();
+    result.blocks = tables.blocks.block_count;
     result.records_bytes = std::ftell(out);
     std::fclose(out);
     std::fclose(dxf);

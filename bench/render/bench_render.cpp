@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
         zelk::convert_dxf(reader, writer);
         writer.flush();
         std::printf("converted in %.2f s: out.rdx %.1f MB, %zu blocks\n", seconds_since(t),
-                    std::ftell(rdx) / 1e6, tables.blocks.entries.size());
+                    std::ftell(rdx) / 1e6, tables.blocks.block_count);
     }
     std::fclose(dxf);
 

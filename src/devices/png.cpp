@@ -1,8 +1,10 @@
 // Composing the presented picture (planes through the palette, pointer on top) and writing it
 // as a PNG file.
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "devices/devices.h"
@@ -83,10 +85,17 @@ bool write_png_file(const std::string& path, const std::vector<std::uint8_t>& pi
         return false;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    const bool ok = write_rows_png(f, pixels.data(), width, height, channels);
+    // Only a regular file is removed when the picture fails: a device named as the picture
+    // (/dev/full, say) must not be deleted.
+    struct stat st {};
+    const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    const bool ok = write_rows_png(f, pixels.data(), width, height, channels) && std::fflush(f) == 0;
+    int error = errno;
     const bool closed = std::fclose(f) == 0;
+    if (ok && !closed) error = errno;
     if (!ok || !closed) {
-        std::remove(path.c_str());
+        if (regular) std::remove(path.c_str());
+        errno = error;  // the reason, for the caller's message
         return false;
     }
     return true;

@@ -43,6 +43,7 @@ void read_block(DxfReader& r) {
     // The entry is counted from the start, so that a block cut off by the end of the input or
     // by an error still has its file removed at exit.
     r.tables.blocks.entries.emplace_back();
+    ++r.tables.blocks.block_count;
     const std::size_t index = r.tables.blocks.entries.size() - 1;
     if (!r.next()) return;
     while (!r.is("ENDBLK") && !r.is("ENDSEC")) {
@@ -58,6 +59,8 @@ void read_block(DxfReader& r) {
                 e.base_y = r.tokens.float_value();
                 if (e.block_flags & 1) {
                     skip_block_content(r);  // anonymous: a table entry but no file
+                    // Past the table's slots nothing needs the entry: it is only counted.
+                    if (index >= BLOCK_SLOTS) r.tables.blocks.entries.pop_back();
                 } else {
                     write_block_file(r, index);
                 }

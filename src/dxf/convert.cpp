@@ -13,7 +13,8 @@ ConversionResult convert_dxf(DxfReader& r, RecordWriter& out) {
         r.tables.layers = LayerTable{};
         r.tables.linetypes = LinetypeTable{};
         r.tables.blocks.entries.clear();
-        r.tables.blocks.entries.reserve(20);
+        r.tables.blocks.entries.reserve(BLOCK_SLOTS);
+        r.tables.blocks.block_count = 0;
         r.tables.allocated = true;
 
         while (!r.is("EOF")) {

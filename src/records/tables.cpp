@@ -16,6 +16,7 @@ void release_tables(DrawingTables& tables) {
     tables.linetypes = LinetypeTable{};
     tables.blocks.entries.clear();
     tables.blocks.entries.shrink_to_fit();
+    tables.blocks.block_count = 0;
     tables.allocated = false;
 }
 

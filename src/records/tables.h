@@ -50,9 +50,13 @@ struct BlockEntry {
     bool file_written = false;
 };
 
-// Grows past 20 so every block file is removed at exit; the entry count is the block count.
+// The table's first BLOCK_SLOTS entries hold any block; beyond them only named blocks keep an
+// entry (their files are the ones to account for), so a drawing of millions of anonymous blocks
+// (hatches, dimensions) takes no memory for them. block_count counts every block read.
+constexpr std::size_t BLOCK_SLOTS = 20;
 struct BlockTable {
     std::vector<BlockEntry> entries;
+    std::size_t block_count = 0;
 };
 
 struct DrawingInfo {

@@ -12,41 +12,13 @@
 #include <vector>
 
 #include "app/app.h"
+#include "program_fixtures.h"
 #include "records/program_exit.h"
 
 namespace zelk {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "zelk-app-XXXXXX").string();
-        if (mkdtemp(t.data()) != nullptr) path = t;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string dir() const { return path.string() + "/"; }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path / name, std::ios::binary) << text;
-    }
-    bool exists(const std::string& name) const { return fs::exists(path / name); }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path / name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-};
-
-std::string lines(std::initializer_list<std::string_view> ls) {
-    std::string s;
-    for (std::string_view l : ls) (s += l) += '\n';
-    return s;
-}
 
 // A drawing with a block and two entities.
 const std::string kPlan = lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", "DOOR_LEFT_WING", "70",
@@ -210,12 +182,6 @@ struct Outcome {
     int status = -1;
     std::string output;
 };
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 // The host is chosen from the environment; ZELK_VIDEO=none is a machine whose graphics mode
 // cannot be set, so these runs do not depend on whether the tester has a display.

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "devices/devices.h"
 #include "png_reader.h"
+#include "records/interrupt.h"
 #include "records/program_exit.h"
 
 namespace zelk {
@@ -180,6 +183,37 @@ TEST(HeadlessHost, ScriptRunsAreDeterministicAndEndWithAQuit) {
     EXPECT_TRUE(key_waiting(dev));
     EXPECT_EQ(read_key(dev), 'q');
     EXPECT_TRUE(quit_requested(dev));
+}
+
+TEST(HeadlessHost, ASignalEndsEveryWaitWithItsStatus) {
+    struct Case {
+        const char* what;
+        std::function<void(Devices&)> wait;
+    };
+    const Case cases[] = {
+        {"read_key", [](Devices& d) { read_key(d); }},
+        {"key_waiting", [](Devices& d) { key_waiting(d); }},
+        {"a mouse poll", [](Devices& d) { mouse_presses(d.mouse, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Devices dev;
+        DeviceOptions opt;
+        opt.video = "headless";
+        opt.has_script = true;
+        opt.script_text = "wait 1000\nkey a\n";
+        std::string error;
+        ASSERT_TRUE(open_devices_with(dev, opt, error));
+        pending_signal = SIGTERM;
+        int code = -1;
+        try {
+            c.wait(dev);
+        } catch (const ProgramExit& e) {
+            code = e.code;
+        }
+        pending_signal = 0;
+        EXPECT_EQ(code, 128 + SIGTERM);
+    }
 }
 
 TEST(HeadlessHost, OnlyTheProgramsQueriesTakeScriptLines) {

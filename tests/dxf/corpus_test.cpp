@@ -87,7 +87,7 @@ std::map<std::string, std::string> differences(const fs::path& dxf, const Json& 
     compare("layers", c.tables.layers.layer_count, std::min<long>(LAYER_LIMIT, j["layers"].array.size()));
     compare("linetypes", c.tables.linetypes.linetype_count, std::min<long>(LINETYPE_SLOTS, j["ltypes"].array.size()));
     const auto& their_blocks = j["blocks"].array;
-    compare("blocks", static_cast<long>(c.tables.blocks.entries.size()), static_cast<long>(their_blocks.size()));
+    compare("blocks", static_cast<long>(c.tables.blocks.block_count), static_cast<long>(their_blocks.size()));
 
     // Per-block counts, for named blocks whose file name no other block shares.
     std::map<std::string, int> file_uses;

@@ -76,6 +76,58 @@ TEST(TokenReader, CountsTheLineEndsAfterAToken) {
     EXPECT_EQ(r.newlines_after_token(), 1);
 }
 
+TEST(TokenReader, LoneCarriageReturnsAndPairsCountAsOneLineEndEach) {
+    struct Case {
+        std::string_view input;
+        int line_ends;  // after the first token
+    };
+    const Case cases[] = {
+        {"1\nx", 1},     {"1\r\nx", 1},   {"1\rx", 1},         {"1\n\nx", 2},
+        {"1\r\n\r\nx", 2}, {"1\r\rx", 2},  {"1\n\rx", 2},        {"1\r \nx", 2},  // CR, blank, LF: two lines
+        {"1  \t x", 0},  {"1\r\n\nx", 2},  {"1\r\n\r\n\r\nx", 3},
+    };
+    for (const Case& c : cases) {
+        DxfInput in(c.input);
+        TokenReader r(in);
+        ASSERT_TRUE(r.read_token());
+        EXPECT_EQ(r.newlines_after_token(), c.line_ends) << c.input;
+        ASSERT_TRUE(r.read_token());
+        EXPECT_EQ(r.token(), "x");
+    }
+}
+
+TEST(TokenReader, LineEndSplitByARefillIsCountedOnce) {
+    // A group code "1" whose CR ends the first buffer: its LF starts the next one. Then the
+    // same with two lone CRs, an empty value line.
+    constexpr std::size_t kBuffer = DxfInput::BUFFER_SIZE;
+    struct Case {
+        std::string_view after_code;
+        int line_ends;
+        std::string_view raw;
+    };
+    const Case cases[] = {{"\r\nHELLO\r\n", 1, "HELLO"}, {"\r\rNEXT\r", 2, ""}, {"\rMAC TEXT\r", 1, "MAC TEXT"}};
+    for (const Case& c : cases) {
+        std::string text(kBuffer - 2, ' ');
+        text += "1";
+        text += c.after_code;
+        text += "7\n";
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::rewind(f);
+        DxfInput in(f);
+        TokenReader r(in);
+        ASSERT_TRUE(r.read_token());
+        EXPECT_EQ(r.token(), "1");
+        EXPECT_EQ(r.newlines_after_token(), c.line_ends) << c.after_code;
+        if (c.line_ends == 1) {
+            r.read_raw_value();
+            EXPECT_EQ(r.token(), c.raw);
+        }
+        std::fclose(f);
+    }
+}
+
 TEST(TokenReader, RawValueIsTheRestOfTheLine) {
     struct Case {
         std::string_view input, raw, next;
@@ -85,6 +137,8 @@ TEST(TokenReader, RawValueIsTheRestOfTheLine) {
     const Case cases[] = {
         {"1\n   Room 12  (North)  \n7\n", "Room 12  (North)  ", "7"},
         {"1\r\nCRLF text\r\n7\r\n", "CRLF text", "7"},
+        {"1\rMac text\r7\r", "Mac text", "7"},  // a lone CR ends the value too
+        {"1\rA\r\nB\n", "A", "B"},
         {long_line, eighty, "7"},  // the rest of a long line belongs to the value
         {"1\nno line end", "no line end", "no line end"},
     };

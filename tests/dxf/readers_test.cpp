@@ -419,6 +419,27 @@ TEST(BlocksReader, MoreThanTwentyBlocksAndSharedNames) {
     EXPECT_EQ(kinds(split_records(dir.read("STAIRCAS.blx"))), (std::vector<int>{1, 12})) << "the second wins";
 }
 
+TEST(BlocksReader, AnonymousBlocksPastTheTableAreCountedButKeepNoEntry) {
+    TempDir dir;
+    std::string blocks = dxf_lines({"0", "SECTION", "2", "BLOCKS"});
+    auto block = [&](const std::string& name, const char* flags) {
+        blocks += dxf_lines({"0", "BLOCK", "8", "0", "2", name, "70", flags, "10", "0", "20", "0", "0", "POINT", "8",
+                             "0", "0", "ENDBLK"});
+    };
+    for (int i = 0; i < 5; ++i) block("N" + std::to_string(i), "0");
+    for (int i = 0; i < 1000; ++i) block("*X" + std::to_string(i), "1");
+    block("LAST", "0");
+    blocks += dxf_lines({"0", "ENDSEC"});
+    const Converted c = convert_text(blocks + entities_section(""), dir);
+    EXPECT_EQ(c.tables.blocks.block_count, 1006u);
+    // The table's 20 slots, then only the named block after the anonymous ones.
+    ASSERT_EQ(c.tables.blocks.entries.size(), BLOCK_SLOTS + 1);
+    EXPECT_EQ(field_string(c.tables.blocks.entries[19].name), "*X14");
+    EXPECT_EQ(field_string(c.tables.blocks.entries.back().name), "LAST");
+    EXPECT_TRUE(c.tables.blocks.entries.back().file_written);
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"LAST.blx", "N0.blx", "N1.blx", "N2.blx", "N3.blx", "N4.blx"}));
+}
+
 TEST(BlocksReader, BlockFileThatCannotBeCreatedKeepsTheReadingInStep) {
     TempDir dir;
     std::filesystem::create_directory(dir.path + "DOOR.blx");  // in the way of the block file

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <string>
 
+#include "records/interrupt.h"
 #include "render/pass.h"
 #include "text/text.h"
 #include "record_files.h"
@@ -52,6 +54,24 @@ TEST(DrawRecordFile, EndsAtTheEndOfAFileCutShort) {
         r.bytes.resize(r.bytes.size() - c.cut);
         run_pass(f, r);
         EXPECT_EQ(f.recorder.only(Op::Line).size(), c.lines) << c.label;
+    }
+}
+
+TEST(DrawRecordFile, ASignalEndsThePassAtTheNextRecord) {
+    for (const int batch : {BATCH_VIEW, 0}) {
+        RenderFixture f;
+        RecordBytes r;
+        r.line(0, 0, 1, 1).line(2, 2, 3, 3).end_of_file();
+        pending_signal = SIGINT;
+        int code = -1;
+        try {
+            run_pass(f, r, batch);
+        } catch (const ProgramExit& e) {
+            code = e.code;
+        }
+        pending_signal = 0;
+        EXPECT_EQ(code, 128 + SIGINT) << batch;
+        EXPECT_TRUE(f.recorder.only(Op::Line).empty()) << batch;
     }
 }
 

@@ -1,0 +1,379 @@
+// Faults of the machine around the built programs: planted links and the user's own files, signals
+// during a conversion, a full disk, closed standard streams, special files named as the drawing,
+// and drawings with old Macintosh line ends. Each runs the programs in a fresh directory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "program_fixtures.h"
+
+namespace zelk {
+namespace {
+
+// Two blocks, then entities that insert them, a text, an empty text and a text of two words.
+std::string house(int extra_lines = 0) {
+    std::string s = lines({"0", "SECTION", "2", "BLOCKS",
+                           "0", "BLOCK", "8", "0", "2", "DOOR", "70", "0", "10", "0", "20", "0",
+                           "0", "LINE", "8", "0", "10", "0", "20", "0", "11", "1", "21", "1", "0", "ENDBLK",
+                           "0", "BLOCK", "8", "0", "2", "TABLE", "70", "0", "10", "0", "20", "0",
+                           "0", "CIRCLE", "8", "0", "10", "5", "20", "5", "40", "2", "0", "ENDBLK",
+                           "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES",
+                           "0", "INSERT", "8", "0", "2", "DOOR", "10", "10", "20", "10",
+                           "0", "INSERT", "8", "0", "2", "TABLE", "10", "50", "20", "50",
+                           "0", "TEXT", "8", "0", "10", "1", "20", "90", "40", "3", "1", "HELLO WORLD",
+                           "0", "TEXT", "8", "0", "10", "1", "20", "80", "40", "3", "1", "", "72", "1",
+                           "0", "LINE", "8", "0", "10", "0", "20", "0", "11", "100", "21", "100"});
+    for (int i = 0; i < extra_lines; ++i) {
+        const std::string v = std::to_string(i % 100);
+        s += lines({"0", "LINE", "8", "0", "10", v, "20", "0", "11", v, "21", "100"});
+    }
+    return s + lines({"0", "ENDSEC", "0", "EOF"});
+}
+
+// The environment of every run: the headless host, no script, and the scratch directories in
+// `tmp` of the test's own directory, so that nothing left there goes unseen.
+std::string environment(const TempDir& d) {
+    return "env -u ZELK_INPUT -u ZELK_MOUSE -u DISPLAY -u WAYLAND_DISPLAY ZELK_VIDEO=headless TMPDIR=" +
+           quoted(d.dir() + "tmp");
+}
+
+// Runs a shell command in `d`; its exit status, -1 when it did not exit.
+int shell(const TempDir& d, const std::string& command) {
+    const int raw = std::system(("cd " + quoted(d.path.string()) + " && " + command).c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// Every file below `dir`, as paths relative to it.
+std::set<std::string> files_below(const fs::path& dir) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(dir, ec))
+        names.insert(fs::relative(e.path(), dir).string());
+    return names;
+}
+
+const std::string kZelk = quoted(ZELK_EXE), kRender = quoted(ZELK_RENDER_EXE);
+
+TEST(Faults, PlantedLinksAndTheUsersFilesAreUntouched) {
+    struct Case {
+        const char* what;
+        std::string command;
+        bool writes_out_rdx;  // zelk replaces the link by its records; zelk-render keeps its own elsewhere
+    };
+    const Case cases[] = {
+        {"zelk", kZelk + " -Q -V house", true},
+        {"zelk-render", kRender + " house.dxf picture.png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        fs::create_directories(d.path / "work" / "tmp");
+        fs::create_directory(d.path / "elsewhere");
+        d.write("elsewhere/target.rdx", "someone's records");
+        d.write("elsewhere/door", "someone's door");
+        fs::create_symlink("../elsewhere/target.rdx", d.path / "work" / "out.rdx");
+        fs::create_symlink("../elsewhere/door", d.path / "work" / "DOOR.blx");
+        d.write("work/TABLE.blx", "my own table");
+        d.write("work/house.dxf", house());
+        const std::string env = environment(d) + " TMPDIR=" + quoted(d.dir() + "work/tmp");
+        EXPECT_EQ(shell(d, "cd work && " + env + " " + c.command + " > ../out.txt 2>&1"), 0) << d.read("out.txt");
+
+        EXPECT_EQ(d.read("elsewhere/target.rdx"), "someone's records");
+        EXPECT_EQ(d.read("elsewhere/door"), "someone's door");
+        EXPECT_EQ(names_in(d.path / "elsewhere"), (std::set<std::string>{"door", "target.rdx"}));
+        EXPECT_EQ(d.read("work/TABLE.blx"), "my own table");
+        ASSERT_TRUE(fs::is_symlink(d.path / "work" / "DOOR.blx"));
+        EXPECT_EQ(fs::read_symlink(d.path / "work" / "DOOR.blx"), "../elsewhere/door");
+        EXPECT_EQ(fs::is_symlink(d.path / "work" / "out.rdx"), !c.writes_out_rdx);
+        if (c.writes_out_rdx) {
+            const std::string rdx = d.read("work/out.rdx");
+            ASSERT_FALSE(rdx.empty());
+            EXPECT_EQ(rdx[0], 9) << "the first record is the DOOR insert";
+            EXPECT_EQ(rdx.back(), 10);
+        }
+        EXPECT_TRUE(names_in(d.path / "work" / "tmp").empty()) << "the scratch directories are removed";
+    }
+}
+
+// The programs run in a child whose drawing reads wait at the gate (read_gate.c).
+struct GatedRun {
+    pid_t pid = -1;
+    int gate = -1;
+
+    GatedRun(const TempDir& d, const std::string& command) {
+        const std::string gate_path = d.dir() + "gate";
+        mkfifo(gate_path.c_str(), 0600);
+        struct stat st {};
+        stat((d.dir() + "big.dxf").c_str(), &st);
+        const std::string full = "cd " + quoted(d.path.string()) + " && exec " + environment(d) +
+                                 " LD_PRELOAD=" + quoted(ZELK_READ_GATE) + " ZELK_GATE=" + quoted(gate_path) +
+                                 " ZELK_GATE_INODE=" + std::to_string(st.st_ino) +
+                                 " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" " +
+                                 command + " > .out 2>&1";
+        pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", full.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The program opens its end of the gate at its first read of the drawing.
+        for (int i = 0; i < 3000 && gate < 0 && !exited(); ++i) {
+            gate = open(gate_path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (gate < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (gate >= 0) fcntl(gate, F_SETFL, fcntl(gate, F_GETFL) & ~O_NONBLOCK);
+    }
+    ~GatedRun() {
+        if (gate >= 0) close(gate);
+        if (pid > 0 && status < -1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    // Lets the program read `n` more pieces of the drawing.
+    void open_gate(int n) {
+        for (int i = 0; i < n && gate >= 0; ++i)
+            if (write(gate, "x", 1) != 1) break;
+    }
+    bool exited() {
+        if (status >= -1) return true;
+        int raw = 0;
+        if (waitpid(pid, &raw, WNOHANG) != pid) return false;
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return true;
+    }
+    // The exit status. A program that has not yet seen the signal is let on, a piece at a
+    // time, to its next read, where it looks; one that never ends is killed (status -1).
+    int wait() {
+        for (int i = 0; i < 3000 && !exited(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (i % 20 == 19) open_gate(1);
+        }
+        return exited() ? status : -1;
+    }
+    int status = -2;  // -2 while running
+};
+
+bool any_block_file_below(const fs::path& dir) {
+    for (const std::string& f : files_below(dir))
+        if (fs::path(f).extension() == ".blx") return true;
+    return false;
+}
+
+TEST(Faults, SignalDuringTheConversionLeavesThePreviousOutRdxAndNoFiles) {
+    // Writing to the gate of a program that has ended must fail, not end the test.
+    struct sigaction ignore {}, saved{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &saved);
+    struct Case {
+        const char* what;
+        std::string command;
+        int signal;
+    };
+    const Case cases[] = {
+        {"zelk, SIGTERM", kZelk + " -Q -V big.dxf", SIGTERM},
+        {"zelk, SIGINT", kZelk + " -V big.dxf", SIGINT},
+        {"zelk, SIGHUP", kZelk + " -Q big.dxf", SIGHUP},
+        {"zelk-render, SIGTERM", kRender + " big.dxf picture.png", SIGTERM},
+        {"zelk-render, SIGINT", kRender + " big.dxf picture.png", SIGINT},
+    };
+    const std::string previous = std::string("\x08", 1) + std::string(44, '\0') + "\x0A";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        fs::create_directory(d.path / "tmp");
+        d.write("big.dxf", house(20000));  // about 1.3 MB, read 4 KB a gate step
+        d.write("out.rdx", previous);
+        GatedRun run(d, c.command);
+        ASSERT_GE(run.gate, 0) << "the program never read its drawing: " << d.read(".out");
+        run.open_gate(2);  // the blocks lie in the first piece: their files are made
+        for (int i = 0; i < 3000 && !any_block_file_below(d.path / "tmp") && !run.exited(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(any_block_file_below(d.path / "tmp")) << "the conversion did not get to the blocks";
+        ASSERT_FALSE(run.exited()) << "the conversion ended before the signal";
+        kill(run.pid, c.signal);
+        EXPECT_EQ(run.wait(), 128 + c.signal) << d.read(".out");
+
+        EXPECT_EQ(d.read("out.rdx"), previous) << "a cut conversion never replaces the previous records";
+        EXPECT_EQ(names_in(d.path), (std::set<std::string>{".out", "big.dxf", "gate", "out.rdx", "tmp"}));
+        EXPECT_TRUE(files_below(d.path / "tmp").empty()) << "no block file and no scratch directory stay behind";
+        const std::string said = d.read(".out");
+        EXPECT_EQ(said.find("Press a key"), std::string::npos) << "nobody is asked for keys after a signal";
+    }
+    sigaction(SIGPIPE, &saved, nullptr);
+}
+
+TEST(Faults, FullDiskEndsWithTwoAndOneLine) {
+    TempDir probe;
+    fs::create_directory(probe.path / "disk");
+    if (shell(probe, "unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs disk' 2>/dev/null") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+
+    // Ten thousand blocks: their files fill the disk first. Or one big ENTITIES section.
+    std::string many_blocks = lines({"0", "SECTION", "2", "BLOCKS"});
+    for (int i = 0; i < 10000; ++i)
+        many_blocks += lines({"0", "BLOCK", "2", "B" + std::to_string(i), "70", "0", "10", "0", "20", "0", "0",
+                              "LINE", "8", "0", "11", "1", "0", "ENDBLK"});
+    many_blocks += lines({"0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "ENDSEC", "0", "EOF"});
+    struct Case {
+        const char* what;
+        std::string drawing;
+        std::string command;  // run inside the full disk
+        std::string failing;  // a pattern for the file named
+        std::set<std::string> left;
+    };
+    const Case cases[] = {
+        {"zelk, out.rdx", house(5000), kZelk + " -Q -V ../drawing.dxf", "out\\.rdx", {"out.rdx"}},
+        {"zelk, block files", many_blocks, kZelk + " -Q -V ../drawing.dxf", "B[0-9]+\\.blx", {"out.rdx"}},
+        {"zelk-render", house(5000), kRender + " ../drawing.dxf picture.png", "out\\.rdx", {"out.rdx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        fs::create_directory(d.path / "disk");
+        d.write("drawing.dxf", c.drawing);
+        const std::string script = "mount -t tmpfs -o size=64k tmpfs disk && cd disk && printf previous > out.rdx && " +
+                                   environment(d) + " TMPDIR=\"$PWD\" " + c.command +
+                                   " > ../said.txt 2>&1; s=$?; ls -A > ../left.txt; cat out.rdx > ../rdx.txt; exit $s";
+        EXPECT_EQ(shell(d, "unshare -rm sh -c " + quoted(script)), 2);
+        const std::string said = d.read("said.txt");
+        const std::regex one_line("\nError writing " + c.failing + ": No space left on device!\n(Press a key.......\n)?\n?");
+        EXPECT_TRUE(std::regex_match(said, one_line)) << said;
+        std::set<std::string> left;
+        std::istringstream listing(d.read("left.txt"));
+        for (std::string name; std::getline(listing, name);) left.insert(name);
+        EXPECT_EQ(left, c.left) << "no picture, no temporary records, no scratch directory";
+        EXPECT_EQ(d.read("rdx.txt"), "previous");
+    }
+}
+
+TEST(Faults, PictureThatCannotBeWrittenEndsWithTwoAndTheDeviceStays) {
+    TempDir d;
+    fs::create_directory(d.path / "tmp");
+    d.write("house.dxf", house());
+    fs::create_symlink("/dev/full", d.path / "full.png");
+    EXPECT_EQ(shell(d, environment(d) + " " + kRender + " house.dxf full.png > said.txt 2>&1"), 2);
+    EXPECT_NE(d.read("said.txt").find("\nError writing full.png: No space left on device!"), std::string::npos)
+        << d.read("said.txt");
+    EXPECT_TRUE(fs::is_symlink(d.path / "full.png"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_TRUE(files_below(d.path / "tmp").empty());
+}
+
+TEST(Faults, ClosedStandardStreamsGiveTheSameRecords) {
+    // Without an EOF the drawing gets a message on the console; with the banner of zelk, both
+    // programs have something to say that must not end up in a record file.
+    const std::string cut = house().substr(0, house().rfind("0\nENDSEC"));
+    struct Case {
+        const char* what;
+        std::string command, closing;
+        std::vector<std::string> compared;
+    };
+    const Case cases[] = {
+        {"zelk, input and output closed", kZelk + " -V cut", "<&- >&-", {"out.rdx"}},
+        {"zelk, all three closed", kZelk + " -V cut", "<&- >&- 2>&-", {"out.rdx"}},
+        {"zelk-render, input and error closed", kRender + " --keep cut.dxf picture.png", "<&- 2>&-",
+         {"out.rdx", "DOOR.blx", "TABLE.blx", "picture.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir open_streams, closed_streams;
+        for (const TempDir* d : {&open_streams, &closed_streams}) {
+            fs::create_directory(d->path / "tmp");
+            d->write("cut.dxf", cut);
+        }
+        EXPECT_EQ(shell(open_streams, environment(open_streams) + " " + c.command + " < /dev/null > said.txt 2>&1"), 0);
+        EXPECT_EQ(shell(closed_streams, environment(closed_streams) + " " + c.command + " " + c.closing), 0);
+        for (const std::string& file : c.compared) {
+            const std::string expected = open_streams.read(file);
+            ASSERT_FALSE(expected.empty()) << file;
+            EXPECT_EQ(closed_streams.read(file), expected) << file;
+        }
+    }
+}
+
+TEST(Faults, SpecialFilesAreRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"a FIFO without a writer", "pipe.dxf"},
+        {"an endless device", "zero.dxf"},
+        {"an empty device", "null.dxf"},
+        {"a socket", "socket.dxf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        fs::create_directory(d.path / "tmp");
+        mkfifo((d.dir() + "pipe.dxf").c_str(), 0600);
+        fs::create_symlink("/dev/zero", d.path / "zero.dxf");
+        fs::create_symlink("/dev/null", d.path / "null.dxf");
+        const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const std::string sock_path = d.dir() + "socket.dxf";
+        ASSERT_LT(sock_path.size(), sizeof addr.sun_path);
+        std::strcpy(addr.sun_path, sock_path.c_str());
+        ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        // The timeout only guards against a hang: a refusal comes long before it.
+        for (const std::string& command : {kZelk + " -Q " + c.name, kRender + " " + c.name + " picture.png"}) {
+            EXPECT_EQ(shell(d, environment(d) + " timeout -s KILL 60 " + command + " > said.txt 2>&1"), 1) << command;
+            EXPECT_NE(d.read("said.txt").find("\nCan't open \"" + c.name + "\" for reading!"), std::string::npos)
+                << d.read("said.txt");
+        }
+        close(sock);
+        EXPECT_EQ(names_in(d.path), (std::set<std::string>{"null.dxf", "pipe.dxf", "said.txt", "socket.dxf", "tmp",
+                                                            "zero.dxf"}));
+        EXPECT_TRUE(names_in(d.path / "tmp").empty());
+    }
+}
+
+TEST(Faults, LoneCarriageReturnsEndLinesLikeLineFeeds) {
+    std::string crlf, cr;
+    for (char ch : house(3)) {
+        if (ch == '\n') {
+            crlf += "\r\n";
+            cr += '\r';
+        } else {
+            crlf += ch;
+            cr += ch;
+        }
+    }
+    // Blank runs inside a line stay blanks: a CR never joins two lines.
+    const std::string kinds[] = {house(3), crlf, cr};
+    std::vector<TempDir> dirs(3);
+    for (std::size_t i = 0; i < 3; ++i) {
+        fs::create_directory(dirs[i].path / "tmp");
+        dirs[i].write("house.dxf", kinds[i]);
+        EXPECT_EQ(shell(dirs[i], environment(dirs[i]) + " " + kRender + " --keep house.dxf picture.png"), 0);
+    }
+    const std::string rdx = dirs[0].read("out.rdx");
+    EXPECT_NE(rdx.find("HELLO WORLD"), std::string::npos) << "the text value keeps both words";
+    for (std::size_t i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i == 1 ? "CR LF" : "CR");
+        for (const char* file : {"out.rdx", "DOOR.blx", "TABLE.blx", "picture.png"})
+            EXPECT_EQ(dirs[i].read(file), dirs[0].read(file)) << file;
+    }
+}
+
+}  // namespace
+}  // namespace zelk
