@@ -56,7 +56,7 @@ void device_view_step(Run& run, Session& s) {
     }
     Viewer viewer(s.devices, s.text, s.archive, run.tables, run.info, run.flags, s.view, run.records);
     viewer.pass.console = run.console;
-    viewer.pass.block_directory = run.directory;
+    viewer.pass.block_directory = run.block_directory;
     run_viewer(viewer);
 }
 

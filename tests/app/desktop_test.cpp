@@ -284,14 +284,15 @@ TEST(Thumbnailer, RunsAsAFileManagerRunsIt) {
 
 TEST(Thumbnailer, GivesUpOnDrawingsThatNeverEnd) {
     Scratch folder;
-    // Endless input, and a pipe nobody writes to: reading either would never end.
+    // Endless input, and a pipe nobody writes to: reading either would never end. Neither is
+    // a regular file, so both are refused at once, as "Can't open" (status 1).
     const fs::path endless = folder.path / "endless.dxf", pipe = folder.path / "pipe.dxf";
     fs::create_symlink("/dev/zero", endless);
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     for (const fs::path& drawing : {endless, pipe}) {
         SCOPED_TRACE(drawing.filename().string());
         const ThumbnailRun r = run_thumbnailer(drawing, "128");
-        EXPECT_EQ(r.status, 8);
+        EXPECT_EQ(r.status, 1);
         EXPECT_FALSE(r.picture);
         EXPECT_EQ(r.left_in_folder, (std::set<std::string>{"endless.dxf", "pipe.dxf"}));
         EXPECT_TRUE(r.left_in_cwd.empty());

@@ -232,17 +232,23 @@ TEST(Faults, FullDiskEndsWithTwoAndOneLine) {
         many_blocks += lines({"0", "BLOCK", "2", "B" + std::to_string(i), "70", "0", "10", "0", "20", "0", "0",
                               "LINE", "8", "0", "11", "1", "0", "ENDBLK"});
     many_blocks += lines({"0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "ENDSEC", "0", "EOF"});
+    // zelk says it after a line end and asks for a key; zelk-render writes whole lines.
+    const std::string zelk_says = "\nError writing %: No space left on device!\nPress a key.......\n";
+    const std::string render_says = "Error writing %: No space left on device!\n";
     struct Case {
         const char* what;
         std::string drawing;
         std::string command;  // run inside the full disk
-        std::string failing;  // a pattern for the file named
+        std::string said;     // a pattern: % stands for the file named
+        std::string failing;  // the pattern of that file
         std::set<std::string> left;
     };
     const Case cases[] = {
-        {"zelk, out.rdx", house(5000), kZelk + " -Q -V ../drawing.dxf", "out\\.rdx", {"out.rdx"}},
-        {"zelk, block files", many_blocks, kZelk + " -Q -V ../drawing.dxf", "B[0-9]+\\.blx", {"out.rdx"}},
-        {"zelk-render", house(5000), kRender + " ../drawing.dxf picture.png", "out\\.rdx", {"out.rdx"}},
+        {"zelk, out.rdx", house(5000), kZelk + " -Q -V ../drawing.dxf", zelk_says, "out\\.rdx", {"out.rdx"}},
+        {"zelk, block files", many_blocks, kZelk + " -Q -V ../drawing.dxf", zelk_says, "B[0-9]+\\.blx",
+         {"out.rdx"}},
+        {"zelk-render", house(5000), kRender + " ../drawing.dxf picture.png", render_says, "out\\.rdx",
+         {"out.rdx"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,8 +260,13 @@ TEST(Faults, FullDiskEndsWithTwoAndOneLine) {
                                    " > ../said.txt 2>&1; s=$?; ls -A > ../left.txt; cat out.rdx > ../rdx.txt; exit $s";
         EXPECT_EQ(shell(d, "unshare -rm sh -c " + quoted(script)), 2);
         const std::string said = d.read("said.txt");
-        const std::regex one_line("\nError writing " + c.failing + ": No space left on device!\n(Press a key.......\n)?\n?");
-        EXPECT_TRUE(std::regex_match(said, one_line)) << said;
+        std::string pattern;
+        for (const char ch : c.said) {
+            if (ch == '%') pattern += c.failing;
+            else if (ch == '.' || ch == '!') pattern += std::string("\\") + ch;
+            else pattern += ch;
+        }
+        EXPECT_TRUE(std::regex_match(said, std::regex(pattern))) << said;
         std::set<std::string> left;
         std::istringstream listing(d.read("left.txt"));
         for (std::string name; std::getline(listing, name);) left.insert(name);
@@ -270,8 +281,7 @@ TEST(Faults, PictureThatCannotBeWrittenEndsWithTwoAndTheDeviceStays) {
     d.write("house.dxf", house());
     fs::create_symlink("/dev/full", d.path / "full.png");
     EXPECT_EQ(shell(d, environment(d) + " " + kRender + " house.dxf full.png > said.txt 2>&1"), 2);
-    EXPECT_NE(d.read("said.txt").find("\nError writing full.png: No space left on device!"), std::string::npos)
-        << d.read("said.txt");
+    EXPECT_EQ(d.read("said.txt"), "Error writing full.png: No space left on device!\n");
     EXPECT_TRUE(fs::is_symlink(d.path / "full.png"));
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
     EXPECT_TRUE(files_below(d.path / "tmp").empty());
@@ -337,7 +347,7 @@ TEST(Faults, SpecialFilesAreRefusedAtOnce) {
         // The timeout only guards against a hang: a refusal comes long before it.
         for (const std::string& command : {kZelk + " -Q " + c.name, kRender + " " + c.name + " picture.png"}) {
             EXPECT_EQ(shell(d, environment(d) + " timeout -s KILL 60 " + command + " > said.txt 2>&1"), 1) << command;
-            EXPECT_NE(d.read("said.txt").find("\nCan't open \"" + c.name + "\" for reading!"), std::string::npos)
+            EXPECT_NE(d.read("said.txt").find("Can't open \"" + c.name + "\" for reading!\n"), std::string::npos)
                 << d.read("said.txt");
         }
         close(sock);
