@@ -176,6 +176,7 @@ std::int16_t layer_control(PopupContext& ctx, LayerTable& layers) {
     window.face_colour = LAYER_FACE_COLOUR;
     window.title = "LAYER CONTROL";
     window.ok_above_bottom = 40;
+    if (w.pages > 1) window.buttons = {w.previous_page, w.next_page};
     const bool shown = run_popup(
         ctx, window,
         [&w](PopupContext& c) {

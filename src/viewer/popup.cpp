@@ -25,14 +25,22 @@ bool obtain_screen_save(const PopupContext& ctx, std::uint32_t size, ScreenSave&
     return true;
 }
 
-void wait_in_window(PopupContext& ctx, const PanelButton& ok, const PopupPress& on_press) {
+bool over_a_button(int x, int y, const PanelButton& ok, const std::vector<PanelButton>& others) {
+    if (button_contains(x, y, ok)) return true;
+    for (const PanelButton& b : others)
+        if (button_contains(x, y, b)) return true;
+    return false;
+}
+
+void wait_in_window(PopupContext& ctx, const PanelButton& ok, const std::vector<PanelButton>& others,
+                    const PopupPress& on_press) {
     Devices& dev = ctx.devices;
     MouseDriver& m = dev.mouse;
     int press_x = 0, press_y = 0;
     const PointerShape* shape = nullptr;
     for (;;) {
         const MouseState s = mouse_state(m);
-        const PointerShape* wanted = button_contains(s.x, s.y, ok) ? &POINTER_HAND : &POINTER_ARROW;
+        const PointerShape* wanted = over_a_button(s.x, s.y, ok, others) ? &POINTER_HAND : &POINTER_ARROW;
         // Set only on a change, so an idle window does not look changed to the host.
         if (wanted != shape) mouse_set_shape(m, *wanted);
         shape = wanted;
@@ -134,7 +142,7 @@ bool run_popup(PopupContext& ctx, const PopupWindow& w, const PopupContent& cont
     mouse_move_to(m, (r.x2 - r.x1) / 2 + r.x1, (r.y2 - r.y1) / 2 + r.y1);
     mouse_show(m);
 
-    wait_in_window(ctx, ok, on_press);
+    wait_in_window(ctx, ok, w.buttons, on_press);
 
     ok.state = std::int16_t(press_button(d, ok, ctx.drawing_area, 1));
     mouse_hide(m);

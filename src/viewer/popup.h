@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/view.h"
 #include "viewer/panel.h"
@@ -38,6 +39,8 @@ struct PopupWindow {
     int face_colour = 0;
     std::string title;
     int ok_above_bottom = 50;  // the OK button's top is this far above y2
+    // Buttons of the content besides OK: the pointer is a hand over them too.
+    std::vector<PanelButton> buttons;
 };
 
 // The window's own part, called with the font loaded and drawing relative to the drawing area.

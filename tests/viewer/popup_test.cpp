@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "text/text.h"
 #include "viewer/info_window.h"
 #include "viewer/layer_window.h"
+#include "viewer/pointer_shapes.h"
 #include "viewer/popup.h"
 #include "viewer/viewer.h"
 
@@ -485,6 +487,32 @@ TEST_F(PopupFixture, FifteenLayersArePagedTenAtATime) {
     EXPECT_EQ(p1.at(453, 304), 1);
     expect_screen_as_before();
     expect_nothing_pending();
+}
+
+TEST_F(PopupFixture, ThePointerIsAHandOverOkAndThePageButtons) {
+    struct Case { int layers; int x, y; bool hand; };
+    const Case cases[] = {
+        {3, 465, 310, true},    // OK
+        {3, 450, 310, false},   // OK's edge
+        {15, 468, 122, true},   // next page
+        {15, 446, 122, true},   // previous page
+        {3, 468, 122, false},   // one page: no page buttons there
+        {15, 300, 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.layers) + " layers at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        PopupRig f;
+        f.open("move " + std::to_string(c.x) + " " + std::to_string(c.y) + "\nwait 2\nkey x\n");
+        std::vector<std::string> names;
+        std::vector<Row> rows;
+        for (int i = 0; i < c.layers; ++i) names.push_back("L" + std::to_string(i));
+        for (int i = 0; i < c.layers; ++i) rows.push_back({names[std::size_t(i)].c_str(), 15, "CONTINUOUS", 1});
+        LayerTable layers = make_layers(rows);
+        PopupContext ctx = f.context();
+        layer_control(ctx, layers);
+        const PointerShape& want = c.hand ? POINTER_HAND : POINTER_ARROW;
+        EXPECT_EQ(std::memcmp(f.dev.mouse.shape.cursor_mask, want.cursor_mask, sizeof want.cursor_mask), 0);
+    }
 }
 
 TEST_F(PopupFixture, ANameWiderThanTheRowIsCutAtTheSampleLine) {
