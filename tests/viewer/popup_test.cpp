@@ -70,7 +70,7 @@ void paint_pattern(Display& d) {
         }
 }
 
-struct TextSpec {
+struct ExpectedText {
     int x, y;  // start point, relative to the drawing area
     std::string text;
     int colour, shadow, depth;
@@ -118,7 +118,7 @@ struct PopupRig {
 
     // The pixels of `t` as the text drawing puts them, on a face of `face`: every pixel of the
     // string's box must be the same in the shot.
-    void expect_text(const Shot& s, const TextSpec& t, int face) const {
+    void expect_text(const Shot& s, const ExpectedText& t, int face) const {
         Display ref;
         ASSERT_TRUE(enter_graphics_mode(ref));
         set_colour(ref, face);
