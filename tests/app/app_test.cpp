@@ -185,16 +185,21 @@ struct Outcome {
 
 // The host is chosen from the environment; ZELK_VIDEO=none is a machine whose graphics mode
 // cannot be set, so these runs do not depend on whether the tester has a display.
+// Runs `exe` in `d` with its streams redirected by `streams`; returns the exit status.
+int run_in_directory(const TempDir& d, const std::string& exe, const std::vector<std::string>& args,
+                     const std::string& env, const std::string& streams) {
+    std::string cmd = "cd " + quoted(d.path.string()) + " && env -u ZELK_INPUT -u ZELK_MOUSE " + env + " " +
+                      quoted(exe);
+    for (const std::string& a : args) cmd += " " + quoted(a);
+    const int raw = std::system((cmd + " " + streams).c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
 Outcome run_zelk(const TempDir& d, const std::vector<std::string>& args, const std::string& input = "",
                  const std::string& env = "ZELK_VIDEO=none") {
     d.write(".stdin", input);
-    std::string cmd = "cd " + quoted(d.path.string()) + " && env -u ZELK_INPUT -u ZELK_MOUSE " + env + " " +
-                      quoted(ZELK_EXE);
-    for (const std::string& a : args) cmd += " " + quoted(a);
-    cmd += " < .stdin > .stdout 2>&1";
-    const int raw = std::system(cmd.c_str());
     Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.status = run_in_directory(d, ZELK_EXE, args, env, "< .stdin > .stdout 2>&1");
     o.output = d.read(".stdout");
     fs::remove(d.path / ".stdin");
     fs::remove(d.path / ".stdout");
@@ -418,12 +423,8 @@ struct Streams {
 
 Streams run_in(const TempDir& d, const std::string& exe, const std::vector<std::string>& args,
                const std::string& env = "ZELK_VIDEO=none") {
-    std::string cmd = "cd " + quoted(d.path.string()) + " && env -u ZELK_INPUT " + env + " " + quoted(exe);
-    for (const std::string& a : args) cmd += " " + quoted(a);
-    cmd += " < /dev/null > .out 2> .err";
-    const int raw = std::system(cmd.c_str());
     Streams s;
-    s.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    s.status = run_in_directory(d, exe, args, env, "< /dev/null > .out 2> .err");
     s.out = d.read(".out");
     s.err = d.read(".err");
     fs::remove(d.path / ".out");
