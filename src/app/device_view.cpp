@@ -13,7 +13,7 @@ void attach_session(Run& run, Session& s) {
     run.open_resources = [&s](Run&) { open_resource_archive(s.archive, find_data_file("zelk.res")); };
     run.close_resources = [&s](Run&) {
         close_resource_archive(s.archive);
-        release_font(s.text.font);
+        release_text_fonts(s.text);
     };
     // In graphics mode the keys come from the window (or the script); otherwise from the
     // terminal, at once when there is none.

@@ -4,6 +4,7 @@
 // glyph's remaining rows empty.
 #include "text/font.h"
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -20,13 +21,39 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// The file is read through a buffer, a few kilobytes at a time, rather than with a library
+// call for every character: a font is read once per run, but its thousands of characters
+// each cost a call otherwise.
+struct FontInput {
+    std::FILE* file;
+    std::array<unsigned char, 4096> buffer{};
+    std::size_t pos = 0, len = 0;
+    bool failed = false;
+
+    int get() {
+        if (pos == len) {
+            len = std::fread(buffer.data(), 1, buffer.size(), file);
+            pos = 0;
+            if (len == 0) {
+                failed = failed || std::ferror(file) != 0;
+                return EOF;
+            }
+        }
+        return buffer[pos++];
+    }
+    // Gives back the byte get() just returned.
+    void unget(int c) {
+        if (c != EOF && pos > 0) --pos;
+    }
+};
+
 bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // Next byte that is not white space, or EOF.
-int next_non_space(std::FILE* f) {
+int next_non_space(FontInput& f) {
     int c;
     do {
-        c = std::fgetc(f);
+        c = f.get();
     } while (c != EOF && is_space(c));
     return c;
 }
@@ -42,7 +69,7 @@ enum class Token { Number, End, Bad };
 
 // A decimal number of the header. Values beyond `limit` are reported as bad straight away
 // so that no overflow can happen.
-Token read_decimal(std::FILE* f, long limit, long& value) {
+Token read_decimal(FontInput& f, long limit, long& value) {
     int c = next_non_space(f);
     if (c == EOF) return Token::End;
     if (c < '0' || c > '9') return Token::Bad;
@@ -50,23 +77,23 @@ Token read_decimal(std::FILE* f, long limit, long& value) {
     while (c >= '0' && c <= '9') {
         value = value * 10 + (c - '0');
         if (value > limit) return Token::Bad;
-        c = std::fgetc(f);
+        c = f.get();
     }
-    if (c != EOF) std::ungetc(c, f);
+    if (c != EOF) f.unget(c);
     return Token::Number;
 }
 
 // One row: hexadecimal digits, an optional 0x in front, at most 32 bits of value.
-Token read_hex(std::FILE* f, std::uint32_t& value) {
+Token read_hex(FontInput& f, std::uint32_t& value) {
     int c = next_non_space(f);
     if (c == EOF) return Token::End;
     if (c == '0') {
-        int x = std::fgetc(f);
+        int x = f.get();
         if (x == 'x' || x == 'X') {
-            c = std::fgetc(f);
+            c = f.get();
             if (hex_value(c) < 0) return Token::Bad;
         } else {
-            if (x != EOF) std::ungetc(x, f);
+            if (x != EOF) f.unget(x);
         }
     }
     if (hex_value(c) < 0) return Token::Bad;
@@ -74,9 +101,9 @@ Token read_hex(std::FILE* f, std::uint32_t& value) {
     while (hex_value(c) >= 0) {
         v = v * 16 + static_cast<std::uint64_t>(hex_value(c));
         if (v > 0xFFFFFFFFull) return Token::Bad;
-        c = std::fgetc(f);
+        c = f.get();
     }
-    if (c != EOF) std::ungetc(c, f);
+    if (c != EOF) f.unget(c);
     value = static_cast<std::uint32_t>(v);
     return Token::Number;
 }
@@ -115,7 +142,7 @@ void load_font(BitmapFont& font, std::string_view file_name, std::FILE* console)
     const std::string path = find_data_file(file_name);
     FilePtr file(std::fopen(path.c_str(), "r"));
     if (!file) fail(font, console, "File: " + std::string(file_name) + "   NOT FOUND!");
-    std::FILE* f = file.get();
+    FontInput f{file.get()};
 
     long rows = 0, width = 0;
     if (read_decimal(f, FONT_MAX_ROWS, rows) != Token::Number || rows < 1)
@@ -146,7 +173,7 @@ void load_font(BitmapFont& font, std::string_view file_name, std::FILE* console)
         }
         if (at_end) break;
     }
-    if (std::ferror(f)) bad_font(font, console, file_name, "read error");
+    if (f.failed) bad_font(font, console, file_name, "read error");
 
     table.resize(static_cast<std::size_t>(count));
     table.shrink_to_fit();

@@ -166,6 +166,33 @@ int text_height_pixels(double height, const ScreenRect& area, const ViewWindow& 
     return static_cast<int>(std::trunc(std::clamp(h, -32768.0, 32767.0)));
 }
 
+void release_text_fonts(TextState& st) {
+    release_font(st.font);
+    st.text_fonts.clear();
+    st.loaded_text_font = 0;
+}
+
+namespace {
+
+// Makes the font of `choice` current. The one it replaces is kept when it is the TEXT
+// drawer's own: within a pass only the TEXT drawer loads fonts, so a non-zero
+// loaded_text_font names the class of the current font (the row count checks it). A font
+// never read before is loaded as always, with the same messages when it is missing or bad.
+void use_text_font(TextState& st, const TextFontChoice& choice) {
+    if (st.loaded_text_font != 0 && st.font.rows == st.loaded_text_font && !st.font.glyphs.empty()) {
+        st.text_fonts[text_font_for_height(st.loaded_text_font).file_name] = std::move(st.font);
+        st.font = BitmapFont{};
+    }
+    if (auto kept = st.text_fonts.find(std::string_view(choice.file_name)); kept != st.text_fonts.end()) {
+        st.font = std::move(kept->second);
+        st.text_fonts.erase(kept);
+        return;
+    }
+    load_font(st.font, choice.file_name, st.console);
+}
+
+}  // namespace
+
 void draw_text_entity(Display& d, TextState& st, const TextRecord& rec, int entity_colour,
                       bool fast, const ScreenRect& drawing_area, const ViewWindow& fitted_window) {
     st.text_colour = entity_colour;
@@ -175,7 +202,7 @@ void draw_text_entity(Display& d, TextState& st, const TextRecord& rec, int enti
     const TextFontChoice choice = text_font_for_height(h);
     const int spacing = h - choice.width;
     if (choice.size_class != st.loaded_text_font) {
-        load_font(st.font, choice.file_name, st.console);
+        use_text_font(st, choice);
         st.loaded_text_font = choice.size_class;
     }
     // The font can only draw the four right angles readably; a slanted TEXT is shown at the

@@ -2,6 +2,8 @@
 // orientations, with an optional drop shadow and bold weight. Calls the display layer only.
 #pragma once
 #include <cstdio>
+#include <map>
+#include <string>
 #include <string_view>
 
 #include "devices/display.h"
@@ -18,7 +20,14 @@ struct TextState {
     int shadow_colour = 8;
     int loaded_text_font = 0;  // size class the TEXT drawer last loaded: 0, 5, 8, 13 or 20
     std::FILE* console = stdout;  // where a font file's failure is reported
+    // The TEXT drawer's fonts, read once for the run and kept by file name while another one
+    // is current: texts of several heights take turns, and reading the font file again at
+    // every change of size was most of the time a redraw took.
+    std::map<std::string, BitmapFont, std::less<>> text_fonts;
 };
+
+// Releases the current font and the TEXT drawer's kept ones.
+void release_text_fonts(TextState&);
 
 // Direction pair of an angle in whole degrees, screen y downwards: 0 runs right, 90 up,
 // 180 left, 270 down. Other angles follow the truncated cosine and sine.

@@ -44,6 +44,24 @@ TEST(LoadFont, StopsAfter128Glyphs) {
     EXPECT_EQ(font.glyphs[127].character, 33 + 127 % 90);
 }
 
+TEST(LoadFont, TokensAcrossTheReadBufferAreReadWhole) {
+    // The loader reads 4096 bytes at a time; every split of "A 0xF5 B 3" across that edge
+    // reads the same two glyphs.
+    const std::string glyphs = "A 0xF5 B 3";
+    for (std::size_t split = 0; split <= glyphs.size(); ++split) {
+        TempDir dir;
+        const std::string header = "1 8\n";
+        const std::string text = header + std::string(4096 - header.size() - split, ' ') + glyphs;
+        BitmapFont font;
+        load_font(font, dir.write("edge.fon", text));
+        ASSERT_EQ(font.glyph_count, 2) << split;
+        EXPECT_EQ(font.glyphs[0].character, 'A') << split;
+        EXPECT_EQ(font.glyphs[0].rows[0], 0xF5u) << split;
+        EXPECT_EQ(font.glyphs[1].character, 'B') << split;
+        EXPECT_EQ(font.glyphs[1].rows[0], 3u) << split;
+    }
+}
+
 TEST(LoadFont, CharacterDefinedTwiceFindsTheFirst) {
     TempDir dir;
     BitmapFont font;

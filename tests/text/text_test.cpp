@@ -294,5 +294,53 @@ TEST_F(TextEntityFixture, MissingFontEndsWithCode7) {
     EXPECT_EQ(code, 7);
 }
 
+
+// Texts of several heights take turns within a pass: each font file is read once for the run
+// and kept by its name, so a removed file is not missed once read. A font never read still
+// ends the run as before, and a font someone else loaded between passes is not kept under
+// the TEXT drawer's name.
+TEST_F(TextEntityFixture, FontsTakingTurnsAreReadOncePerRun) {
+    auto glyph_at = [&](float height, float y, int colour) {
+        rec.height = height;
+        rec.y = y;
+        draw_text_entity(d, st, rec, colour, false, area, fitted);
+        int px = 0, py = 0;
+        world_to_pixel(d, 100.0, y, px, py);
+        const Pixels got = pixels_of(d, colour);
+        return got.empty() ? -1 : py - got.begin()->second;  // rows above the anchor: the font's
+    };
+    EXPECT_EQ(glyph_at(9.5f, 200, 1), 13);
+    EXPECT_EQ(glyph_at(3.5f, 150, 2), 5);
+    std::filesystem::remove(dir.path / "13x8.fon");
+    std::filesystem::remove(dir.path / "5x3.fon");
+    EXPECT_EQ(glyph_at(9.5f, 100, 3), 13) << "kept from its first reading";
+    EXPECT_EQ(glyph_at(3.5f, 50, 4), 5);
+    EXPECT_EQ(st.loaded_text_font, 5);
+
+    // Between passes a window loads a font of its own into the current one, 5x3.fon, which
+    // is then read again when next needed.
+    dir.write("5x3.fon", "5 3 A 4");
+    dir.write("pop.fon", "8 5 B 10");
+    load_font(st.font, (dir.path / "pop.fon").string());
+    st.loaded_text_font = 0;  // as every pass starts
+    EXPECT_EQ(glyph_at(7.5f, 250, 5), 8) << "8x5.fon read, the window's font not taken for it";
+    EXPECT_EQ(glyph_at(3.5f, 300, 6), 5);
+    std::filesystem::remove(dir.path / "8x5.fon");
+    EXPECT_EQ(glyph_at(7.5f, 350, 7), 8);
+
+    release_text_fonts(st);
+    EXPECT_TRUE(st.font.glyphs.empty());
+    EXPECT_TRUE(st.text_fonts.empty());
+    testing::internal::CaptureStdout();
+    int code = -1;
+    try {
+        glyph_at(9.5f, 400, 8);
+    } catch (const ProgramExit& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "File: 13x8.fon   NOT FOUND!");
+    EXPECT_EQ(code, 7) << "released fonts are read again, and missed";
+}
+
 }  // namespace
 }  // namespace zelk
