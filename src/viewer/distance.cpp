@@ -62,28 +62,8 @@ void measure_distance(Viewer& v) {
     mouse_set_shape(m, POINTER_DISTANCE);
     bring_pointer_to_drawing(v);
 
-    mouse_presses(m, 0);
-    bool first = true;
-    int last_x = 0, last_y = 0, sx = 0, sy = 0;
-    bool started = false;
-    while (!quit_requested(v.devices)) {
-        const MouseState s = mouse_state(m);
-        if (first || s.x != last_x || s.y != last_y) {
-            show_position(d, s.x, s.y);
-            last_x = s.x;
-            last_y = s.y;
-            first = false;
-        }
-        const MouseClicks c = mouse_presses(m, 0);
-        if (c.count != 0) {
-            sx = c.x;
-            sy = c.y;
-            started = true;
-            break;
-        }
-        wait_for_input(v);
-    }
-    if (!started) return;
+    int sx = 0, sy = 0;
+    if (!wait_for_first_press(v, sx, sy)) return;
 
     int ex = sx, ey = sy;
     set_line_style(d, 0xF0F0);

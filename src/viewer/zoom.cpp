@@ -57,15 +57,7 @@ void wait_for_input(Viewer& v) {
     if (v.devices.host) v.devices.host->idle(v.devices);
 }
 
-namespace {
-
-int rubber_colour(const Viewer& v) { return v.view.background == 7 ? 8 : 7; }
-
-void outline(Display& d, int x1, int y1, int x2, int y2) { draw_rectangle(d, false, x1, y1, x2, y2); }
-
-// Waits for a left press, showing the position as the pointer moves. False when the host
-// quit instead.
-bool wait_for_press(Viewer& v, int& px, int& py) {
+bool wait_for_first_press(Viewer& v, int& px, int& py) {
     MouseDriver& m = v.devices.mouse;
     mouse_presses(m, 0);
     bool first = true;
@@ -89,6 +81,12 @@ bool wait_for_press(Viewer& v, int& px, int& py) {
     return false;
 }
 
+namespace {
+
+int rubber_colour(const Viewer& v) { return v.view.background == 7 ? 8 : 7; }
+
+void outline(Display& d, int x1, int y1, int x2, int y2) { draw_rectangle(d, false, x1, y1, x2, y2); }
+
 }  // namespace
 
 ViewWindow pick_zoom_window(Viewer& v) {
@@ -102,7 +100,7 @@ ViewWindow pick_zoom_window(Viewer& v) {
 
     ViewWindow result = v.view_window;
     int cx1 = 0, cy1 = 0;
-    if (wait_for_press(v, cx1, cy1)) {
+    if (wait_for_first_press(v, cx1, cy1)) {
         int cx2 = cx1, cy2 = cy1;
         mouse_presses(m, 0);
         // No band stands before the first move; XOR over a band never drawn would leave
@@ -148,7 +146,7 @@ ViewWindow pick_centre(Viewer& v, ViewWindow view) {
     mouse_releases(m, 0);
     ViewWindow result = view;
     int px = 0, py = 0;
-    if (wait_for_press(v, px, py)) {
+    if (wait_for_first_press(v, px, py)) {
         double wx, wy;
         pixel_to_world(v.devices.display, px, py, wx, wy);
         result = centred_window(view, wx, wy);

@@ -32,5 +32,9 @@ ViewWindow pick_centre(Viewer&, ViewWindow view);
 void bring_pointer_to_drawing(Viewer&);
 // Lets the host wait for the next event when a modal wait found nothing new.
 void wait_for_input(Viewer&);
+// The first click of a pick or the distance tool: pending presses dropped, then the position
+// shown as the pointer moves until a left press, whose place it gives. False when the host
+// quit instead.
+bool wait_for_first_press(Viewer&, int& px, int& py);
 
 }  // namespace zelk

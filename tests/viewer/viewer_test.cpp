@@ -8,6 +8,8 @@
 #include "viewer/pointer_shapes.h"
 #include "viewer/readouts.h"
 #include "viewer/screen_layout.h"
+#include "records/program_exit.h"
+#include "temp_dir.h"
 #include "viewer_rig.h"
 
 namespace zelk {
@@ -516,6 +518,38 @@ TEST(Readouts, AClosedWindowStopsARedrawBetweenRecords) {
     redraw(rig.v().pass, rig.rdx, rig.v().view_window);
     EXPECT_EQ(get_pixel(d, x1, y1), 15) << "the record being drawn is finished";
     EXPECT_EQ(get_pixel(d, x2, y2), 0) << "the rest is left";
+}
+
+TEST(ViewerScreen, AMissingSmallFontEndsWithItsMessageAndCodeSeven) {
+    ViewerRig rig(square());
+    TempDir empty(true);  // no "8x5.fon" here, nor beside the test program
+    try {
+        enter_viewer(rig.v());
+        ADD_FAILURE() << "the viewer ran without its font";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.code, 7);
+    }
+}
+
+TEST(ViewerEntry, LimitsOfNoWidthOrHeightDivideByZeroNowhere) {
+    for (const ViewWindow limits : {ViewWindow{5, 5, 5, 5}, ViewWindow{0, 3, 100, 3}, ViewWindow{7, 0, 7, 50}}) {
+        ViewerRig rig(square());
+        rig.info.limits = limits;
+        rig.flags.bits = DISPLAY_GRID;
+        enter_viewer(rig.v());
+        for (int key : {int('+'), int('-'), int('O'), int('B'), int('G')}) {
+            rig.key(key);
+            poll_viewer(rig.v());
+        }
+        mouse_host_move(rig.mouse(), 100, 100);
+        poll_viewer(rig.v());
+        const std::string x = status_line(rig.display(), 1, 2, 13), zoom = status_line(rig.display(), 3, 2, 13);
+        EXPECT_EQ(x.find("nan"), std::string::npos) << x;
+        EXPECT_EQ(x.find("inf"), std::string::npos) << x;
+        EXPECT_EQ(zoom.substr(0, 7), "Zoom = ");
+        EXPECT_EQ(zoom.find("nan"), std::string::npos) << zoom;
+        EXPECT_EQ(zoom.find("inf"), std::string::npos) << zoom;
+    }
 }
 
 }  // namespace
