@@ -267,6 +267,10 @@ int finish_after_exception(Run& run) {
     }
 }
 
+std::string window_title(const Run& run) {
+    return "ZELK - " + run.info.file_base_name + run.info.file_extension;
+}
+
 int run_program(Run& run, const std::vector<std::string>& args) {
     int status = EXIT_OK;
     try {

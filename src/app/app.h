@@ -110,6 +110,9 @@ void exit_program(Run& run, int code);
 // The same work without the throw, for the catch in main: returns the exit status.
 int finish_program(Run& run, int code);
 
+// The window's title: "ZELK - " and the drawing's file name without its directory.
+std::string window_title(const Run& run);
+
 // The whole run, steps 1 to 14, catching ProgramExit; returns the exit status. A run ended
 // by a signal returns 128 + its number, after the exit routine's clean-up.
 int run_program(Run& run, const std::vector<std::string>& args);

@@ -41,6 +41,7 @@ void device_view_step(Run& run, Session& s) {
         exit_program(run, EXIT_NO_DISPLAY);
     }
     s.devices_open = true;
+    set_window_title(s.devices, window_title(run));
 
     if (!run.options.batch_view) {
         if (mouse_reset(s.devices.mouse).buttons == 0) {

@@ -114,6 +114,25 @@ struct HeadlessHost final : Host {
 
 }  // namespace
 
+WindowPlacement place_picture(int window_width, int window_height) {
+    WindowPlacement p;
+    p.scale = std::max(1, std::min(window_width / SCREEN_WIDTH, window_height / SCREEN_HEIGHT));
+    p.x = (window_width - SCREEN_WIDTH * p.scale) / 2;
+    p.y = (window_height - SCREEN_HEIGHT * p.scale) / 2;
+    return p;
+}
+
+void window_to_screen(const WindowPlacement& p, int wx, int wy, int& x, int& y) {
+    // Rounded down, so the pixel column left of the picture is -1, not 0.
+    auto down = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    x = down(wx - p.x, p.scale);
+    y = down(wy - p.y, p.scale);
+}
+
+void set_window_title(Devices& dev, const std::string& title) {
+    if (dev.host) dev.host->set_title(title);
+}
+
 // The scripted input of one poll.
 void play_script_step(Devices& dev) {
     InputScript& s = dev.script;

@@ -77,6 +77,8 @@ struct Host {
     virtual void busy(Devices&) {}
     // How many times the picture has been put on the screen; a script host shows nothing.
     virtual std::uint64_t present_count() const { return 0; }
+    // The window's title; a script host has none.
+    virtual void set_title(const std::string&) {}
 };
 
 struct Devices {
@@ -116,6 +118,9 @@ struct DeviceOptions {
 };
 bool open_devices_with(Devices&, const DeviceOptions&, std::string& error);
 void close_devices(Devices&);
+
+// The title of the window ("ZELK - plan.dxf"); nothing without one.
+void set_window_title(Devices&, const std::string& title);
 
 // One poll of the host: input delivered, picture presented when due.
 void poll_host(Devices&);

@@ -1,6 +1,7 @@
 // The window host: the only file that talks to SDL. Shows the planes through the palette,
-// scaled by a whole factor, with the mouse driver's pointer composed on top, and turns SDL's
-// key and mouse events into keyboard codes and driver counts.
+// scaled by the largest whole factor the window holds and centred on black, with the mouse
+// driver's pointer composed on top, and turns SDL's key, mouse and wheel events into keyboard
+// codes and driver counts.
 #include <SDL.h>
 
 #include <chrono>
@@ -32,7 +33,7 @@ struct WindowHost final : Host {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    int scale = 2;
+    WindowPlacement placed;  // the picture on the window, in window pixels
     bool window_shown = false;
     bool dirty = true;  // the window lost its contents or nothing was presented yet
     std::uint64_t presented_generation = 0;
@@ -62,12 +63,12 @@ struct WindowHost final : Host {
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     dirty = true;
                 break;
-            case SDL_MOUSEMOTION: mouse_host_move(dev.mouse, e.motion.x / scale, e.motion.y / scale); break;
+            case SDL_MOUSEMOTION: move_pointer(dev, e.motion.x, e.motion.y); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
                 if (button < 0) break;
-                mouse_host_move(dev.mouse, e.button.x / scale, e.button.y / scale);
+                move_pointer(dev, e.button.x, e.button.y);
                 mouse_host_button(dev.mouse, button, e.type == SDL_MOUSEBUTTONDOWN);
                 break;
             }
@@ -79,8 +80,30 @@ struct WindowHost final : Host {
                 }
                 break;
             case SDL_KEYDOWN: key_down(dev, e.key.keysym.sym); break;
+            case SDL_MOUSEWHEEL: {
+                // The wheel zooms as + and - do, a step a notch: turned away from the user, in.
+                int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                for (; notches > 0; --notches) push_key(dev.keys, '+');
+                for (; notches < 0; ++notches) push_key(dev.keys, '-');
+                break;
+            }
             default: break;
         }
+    }
+
+    // A window position to the screen pixel under it; outside the picture the driver holds
+    // the pointer at the edge of its limits.
+    void move_pointer(Devices& dev, int wx, int wy) {
+        place();
+        int x = 0, y = 0;
+        window_to_screen(placed, wx, wy, x, y);
+        mouse_host_move(dev.mouse, x, y);
+    }
+
+    void place() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        placed = place_picture(w, h);
     }
 
     static void key_down(Devices& dev, SDL_Keycode sym) {
@@ -122,14 +145,26 @@ struct WindowHost final : Host {
         argb.resize(indexes.size());
         for (std::size_t i = 0; i < indexes.size(); ++i) argb[i] = lut[indexes[i]];
         SDL_UpdateTexture(texture, nullptr, argb.data(), SCREEN_WIDTH * 4);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        draw_picture();
         SDL_RenderPresent(renderer);
         ++presents;
         dirty = false;
         presented_generation = dev.display.generation;
         presented_pointer = current_pointer(dev);
         last_present = SDL_GetTicks();
+    }
+
+    // The picture in its place on the renderer's output, which a high-density screen makes
+    // larger than the window; black around it.
+    SDL_Rect draw_picture() {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) SDL_GetWindowSize(window, &w, &h);
+        const WindowPlacement p = place_picture(w, h);
+        const SDL_Rect dst{p.x, p.y, SCREEN_WIDTH * p.scale, SCREEN_HEIGHT * p.scale};
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, &dst);
+        return dst;
     }
 
     static PresentedPointer current_pointer(const Devices& dev) {
@@ -174,7 +209,9 @@ struct WindowHost final : Host {
         if ((dev.mouse.x != synced_x || dev.mouse.y != synced_y) && SDL_GetMouseFocus() == window && synced_x >= 0) {
             SDL_PumpEvents();
             SDL_FlushEvent(SDL_MOUSEMOTION);
-            SDL_WarpMouseInWindow(window, dev.mouse.x * scale + scale / 2, dev.mouse.y * scale + scale / 2);
+            place();
+            SDL_WarpMouseInWindow(window, placed.x + dev.mouse.x * placed.scale + placed.scale / 2,
+                                  placed.y + dev.mouse.y * placed.scale + placed.scale / 2);
         }
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(dev, e);
@@ -198,19 +235,18 @@ struct WindowHost final : Host {
     }
 
     bool read_back(std::vector<std::uint8_t>& rgb) {
-        const int w = SCREEN_WIDTH * scale, h = SCREEN_HEIGHT * scale;
-        std::vector<Uint32> pixels(static_cast<std::size_t>(w) * h);
         // What a present shows is the texture drawn to the window; draw it again and read
         // that back before showing it, since the buffer is undefined after a present.
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        const int rc = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
+        const SDL_Rect dst = draw_picture();
+        const int scale = dst.w / SCREEN_WIDTH;
+        std::vector<Uint32> pixels(static_cast<std::size_t>(dst.w) * dst.h);
+        const int rc = SDL_RenderReadPixels(renderer, &dst, SDL_PIXELFORMAT_ARGB8888, pixels.data(), dst.w * 4);
         SDL_RenderPresent(renderer);
         if (rc != 0) return false;
         rgb.resize(static_cast<std::size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * 3);
         for (int y = 0; y < SCREEN_HEIGHT; ++y)
             for (int x = 0; x < SCREEN_WIDTH; ++x) {
-                const Uint32 p = pixels[static_cast<std::size_t>(y * scale + scale / 2) * w + x * scale + scale / 2];
+                const Uint32 p = pixels[static_cast<std::size_t>(y * scale + scale / 2) * dst.w + x * scale + scale / 2];
                 std::uint8_t* o = &rgb[(static_cast<std::size_t>(y) * SCREEN_WIDTH + x) * 3];
                 o[0] = static_cast<std::uint8_t>(p >> 16);
                 o[1] = static_cast<std::uint8_t>(p >> 8);
@@ -218,6 +254,8 @@ struct WindowHost final : Host {
             }
         return true;
     }
+
+    void set_title(const std::string& title) override { SDL_SetWindowTitle(window, title.c_str()); }
 };
 
 bool named(const char* variable) {
@@ -261,10 +299,13 @@ std::unique_ptr<Host> make_window_host(Devices&, int scale, std::string& error) 
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w >= 2 * SCREEN_WIDTH + 64 && mode.h >= 2 * SCREEN_HEIGHT + 96)
             scale = 2;
     }
-    host->scale = scale;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     host->window = SDL_CreateWindow("ZELK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH * scale,
-                                    SCREEN_HEIGHT * scale, SDL_WINDOW_HIDDEN);
+                                    SCREEN_HEIGHT * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (host->window) {
+        SDL_SetWindowMinimumSize(host->window, SCREEN_WIDTH, SCREEN_HEIGHT);
+        host->place();
+    }
     if (host->window) host->renderer = SDL_CreateRenderer(host->window, -1, 0);
     if (host->window && !host->renderer) host->renderer = SDL_CreateRenderer(host->window, -1, SDL_RENDERER_SOFTWARE);
     if (host->renderer)

@@ -20,6 +20,16 @@ std::unique_ptr<Host> make_window_host(Devices&, int scale, std::string& error);
 // The pixels the window shows now, at 640x480 (one pixel of each scaled block), as RGB.
 bool window_read_back(Host&, std::vector<std::uint8_t>& rgb);
 
+// Where the 640x480 picture lies on a window of w x h pixels: the largest whole scale that
+// fits (at least 1), centred; the rest of the window is black.
+struct WindowPlacement {
+    int scale = 1, x = 0, y = 0;
+};
+WindowPlacement place_picture(int window_width, int window_height);
+// The screen pixel under window position (wx, wy); off the picture it lies outside 0-639 and
+// 0-479, for the mouse driver to hold inside its limits.
+void window_to_screen(const WindowPlacement&, int wx, int wy, int& x, int& y);
+
 // The input script's events of one poll; the end of the script requests a quit.
 void play_script_step(Devices&);
 

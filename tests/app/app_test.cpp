@@ -88,6 +88,24 @@ TEST(CommandLine, DxfExtensionAndNameParts) {
     }
 }
 
+TEST(CommandLine, WindowTitleNamesTheDrawing) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string title;
+    };
+    const Case cases[] = {
+        {{"plan"}, "ZELK - plan.dxf"},
+        {{"-q", "../drawings/House.DXF"}, "ZELK - House.DXF"},
+        {{"/home/me/my plans/plan.v2"}, "ZELK - plan.v2.dxf"},
+    };
+    for (const Case& c : cases) {
+        zelk::Run run;
+        read_command_line(run, c.args);
+        split_file_name(run.dxf_name, run.info.file_base_name, run.info.file_extension);
+        EXPECT_EQ(window_title(run), c.title);
+    }
+}
+
 struct Captured {
     std::FILE* file = std::tmpfile();
     ~Captured() { std::fclose(file); }
