@@ -172,6 +172,104 @@ TEST(WindowHost, ShowsThePictureTakesEventsAndRedrawsOnlyOnChange) {
 #endif
 }
 
+TEST(WindowHost, TitleWheelAndAResizedWindow) {
+#ifndef ZELK_HAVE_WINDOW
+    GTEST_SKIP() << "built without SDL2";
+#else
+    PrivateXServer x;
+    if (x.display.empty()) GTEST_SKIP() << "skipped: " << x.why_not;
+    setenv("DISPLAY", x.display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+
+    Devices dev;
+    DeviceOptions opt;
+    opt.video = "window";
+    opt.scale = 1;
+    std::string error;
+    ASSERT_TRUE(open_devices_with(dev, opt, error)) << error;
+    ASSERT_TRUE(dev.host && dev.host->is_window()) << "no window on " << x.display;
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+
+    set_window_title(dev, "ZELK - plan.dxf");
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "ZELK - plan.dxf");
+
+    Display& d = dev.display;
+    ASSERT_TRUE(enter_graphics_mode(d));
+    set_colour(d, 1);
+    draw_rectangle(d, true, 0, 0, 639, 479);
+    set_colour(d, 14);
+    draw_rectangle(d, false, 0, 0, 639, 479);
+    mouse_reset(dev.mouse);
+    ASSERT_TRUE(poll_until(dev, [&] { return dev.host->present_count() >= 1; })) << "never presented";
+    poll_until(dev, [] { return false; }, 300ms);  // the server's own first events pass
+
+    // The wheel: a notch away from the user is +, towards is -, as many as notches; a
+    // flipped wheel the other way round.
+    struct Wheel {
+        int y;
+        Uint32 direction;
+    };
+    for (const Wheel w : {Wheel{1, SDL_MOUSEWHEEL_NORMAL}, Wheel{-2, SDL_MOUSEWHEEL_NORMAL},
+                          Wheel{1, SDL_MOUSEWHEEL_FLIPPED}}) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = w.y;
+        e.wheel.direction = w.direction;
+        SDL_PushEvent(&e);
+    }
+    ASSERT_TRUE(poll_until(dev, [&] { return dev.keys.codes.size() >= 4; }, 1000ms));
+    std::string keys;
+    while (!dev.keys.codes.empty()) keys += static_cast<char>(read_key(dev));
+    EXPECT_EQ(keys, "+---");
+
+    // Resized to 1500x1100: scale 2, the picture centred at (110, 70) on black.
+    SDL_SetWindowSize(window, 1500, 1100);
+    ASSERT_TRUE(poll_until(dev, [&] {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return w == 1500 && h == 1100;
+    }));
+    poll_until(dev, [] { return false; }, 200ms);  // the size change's own events pass
+    const fs::path dir = fs::temp_directory_path() / ("zelk-resize-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string shot = (dir / "window.png").string();
+    ASSERT_TRUE(save_window_png(dev, shot));
+    testing::RgbImage img;
+    ASSERT_TRUE(testing::read_png(shot, img));
+    std::vector<std::uint8_t> expected;
+    compose_frame(d, &dev.mouse, expected);
+    EXPECT_EQ(img.rgb, expected) << "the picture is read back from where it is drawn";
+    fs::remove_all(dir);
+
+    // Window positions map through the placement: inside the picture to the pixel under
+    // them, off it to the edge of the driver's limits.
+    struct Press {
+        int wx, wy, x, y;
+    };
+    const Press presses[] = {{110 + 201, 70 + 101, 100, 50}, {1389, 1029, 639, 479}, {20, 15, 0, 0}};
+    for (const Press& p : presses) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = p.wx;
+        e.button.y = p.wy;
+        SDL_PushEvent(&e);
+        e.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&e);
+        ASSERT_TRUE(poll_until(dev, [&] { return dev.mouse.release_count[0] > 0; }, 1000ms));
+        mouse_releases(dev.mouse, 0);
+        const MouseClicks c = mouse_presses(dev.mouse, 0);
+        EXPECT_EQ(c.count, 1) << p.wx << "," << p.wy;
+        EXPECT_EQ(c.x, p.x) << p.wx << "," << p.wy;
+        EXPECT_EQ(c.y, p.y) << p.wx << "," << p.wy;
+    }
+    close_devices(dev);
+#endif
+}
+
 }  // namespace
 }  // namespace zelk
 
