@@ -285,16 +285,29 @@ TEST(Thumbnailer, RunsAsAFileManagerRunsIt) {
 TEST(Thumbnailer, GivesUpOnDrawingsThatNeverEnd) {
     Scratch folder;
     // Endless input, and a pipe nobody writes to: reading either would never end. Neither is
-    // a regular file, so both are refused at once, as "Can't open" (status 1).
-    const fs::path endless = folder.path / "endless.dxf", pipe = folder.path / "pipe.dxf";
+    // a regular file, so both are refused at once, as "Can't open" (status 1). A regular
+    // file of 64 GB (sparse, so it takes no room) takes minutes to read: it is given up after
+    // the thumbnail's time (status 8).
+    const fs::path endless = folder.path / "endless.dxf", pipe = folder.path / "pipe.dxf",
+                   huge = folder.path / "huge.dxf";
     fs::create_symlink("/dev/zero", endless);
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    for (const fs::path& drawing : {endless, pipe}) {
-        SCOPED_TRACE(drawing.filename().string());
-        const ThumbnailRun r = run_thumbnailer(drawing, "128");
-        EXPECT_EQ(r.status, 1);
+    { std::ofstream(huge) << "0\nSECTION\n2\nENTITIES\n"; }
+    std::error_code ec;
+    fs::resize_file(huge, 64ull << 30, ec);
+    if (ec) std::printf("(no sparse file of 64 GB here: %s; the time limit is not tried)\n", ec.message().c_str());
+    struct Case {
+        fs::path drawing;
+        int status;
+    };
+    std::vector<Case> cases = {{endless, 1}, {pipe, 1}};
+    if (!ec) cases.push_back({huge, 8});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drawing.filename().string());
+        const ThumbnailRun r = run_thumbnailer(c.drawing, "128");
+        EXPECT_EQ(r.status, c.status);
         EXPECT_FALSE(r.picture);
-        EXPECT_EQ(r.left_in_folder, (std::set<std::string>{"endless.dxf", "pipe.dxf"}));
+        EXPECT_EQ(r.left_in_folder, (std::set<std::string>{"endless.dxf", "pipe.dxf", "huge.dxf"}));
         EXPECT_TRUE(r.left_in_cwd.empty());
         EXPECT_TRUE(r.left_in_tmp.empty());
     }
