@@ -36,13 +36,14 @@ const char* const USAGE =
     "Exit status:\n"
     "  0   normal end\n"
     "  1   the drawing cannot be opened or read\n"
-    "  2   \"out.rdx\" or a picture cannot be written\n"
+    "  2   \"out.rdx\", a block file or a picture cannot be written\n"
     "  3   no mouse for the interactive viewer\n"
     "  4   not a full DXF: no section was converted\n"
     "  5   no 640x480 16-colour display (no window to be had)\n"
     "  6   the conversion cannot go on (a LINE holding a group 3, not enough memory)\n"
     "  7   a font file is missing or damaged\n"
-    "  64  an unknown option starting with \"--\"\n";
+    "  64  an unknown option starting with \"--\"\n"
+    "  128+N  ended by the signal N (SIGINT 130, SIGTERM 143, SIGHUP 129)\n";
 
 }  // namespace
 

@@ -63,7 +63,8 @@ const char* const USAGE =
     "  6   the conversion cannot go on (a LINE holding a group 3, not enough memory)\n"
     "  7   a font file is missing or damaged\n"
     "  8   the thumbnail was not done within 5 seconds\n"
-    "  64  a bad command line\n";
+    "  64  a bad command line\n"
+    "  128+N  ended by the signal N (SIGINT 130, SIGTERM 143, SIGHUP 129)\n";
 
 // The program's messages start with a line end, as they follow the console's progress dots.
 // Here each one goes on a line of its own: blank lines are dropped and the last line is
