@@ -34,6 +34,15 @@ void draw_batch_view(Run& run, Display& display, MouseDriver& mouse, TextState& 
     run_batch_view(ctx, run.records);
 }
 
+void draw_batch_view(Run& run, Display& display, MouseDriver& mouse, TextState& text, ViewState& view,
+                     ViewWindow window) {
+    RenderContext ctx(display, mouse, text, run.tables, run.info, run.flags, view);
+    ctx.console = run.console;
+    ctx.block_directory = run.block_directory;
+    std::rewind(run.records);
+    draw_record_file(ctx, run.records, window, BATCH_VIEW);
+}
+
 void device_view_step(Run& run, Session& s) {
     if (!open_devices(s.devices)) {
         // The host could not be set up (a bad input script, say): there is no display.

@@ -25,6 +25,9 @@ void attach_session(Run& run, Session& session);
 // One drawing pass over the run's "out.rdx" at its limits, as the batch view draws it, on the
 // given display: shared by zelk, zelk-render and the fuzz target.
 void draw_batch_view(Run& run, Display& display, MouseDriver& mouse, TextState& text, ViewState& view);
+// The same over another view window, such as the drawing's extents (`zelk-render --extents`).
+void draw_batch_view(Run& run, Display& display, MouseDriver& mouse, TextState& text, ViewState& view,
+                     ViewWindow window);
 
 // The viewing step itself: opens the devices, then the batch view and its two keys, or,
 // without -V, the mouse check and the viewer until the user quits.

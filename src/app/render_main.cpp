@@ -26,6 +26,7 @@
 #include "images/thumbnail.h"
 #include "records/interrupt.h"
 #include "records/program_exit.h"
+#include "render/extents.h"
 #include "text/text.h"
 
 namespace {
@@ -36,7 +37,7 @@ constexpr int THUMBNAIL_SECONDS = 5;
 constexpr int EXIT_TOO_SLOW = 8;
 
 const char* const USAGE =
-    "Usage: zelk-render [-E] [-F] [-X:xmax] [-Y:ymax] [--keep] [--size N] DRAWING.dxf PICTURE.png\n"
+    "Usage: zelk-render [-E] [-F] [-X:xmax] [-Y:ymax] [--extents] [--keep] [--size N] DRAWING.dxf PICTURE.png\n"
     "       zelk-render --help | --version\n"
     "Draws the drawing over its limits as the batch view shows it and writes the picture as a\n"
     "640x480 PNG. Messages go to standard error.\n"
@@ -46,6 +47,8 @@ const char* const USAGE =
     "  -F          fast display: no fills, polylines as centre lines, no texts\n"
     "  -X:xmax     right limit of the drawing (the drawing's own $LIMMAX wins)\n"
     "  -Y:ymax     top limit of the drawing\n"
+    "  --extents   draw the drawing's extents (everything it draws, a few percent larger)\n"
+    "              instead of its limits; a drawing that draws nothing keeps its limits\n"
     "  --keep      leave \"out.rdx\" and the block files in the current directory\n"
     "  --size N    a thumbnail: the picture scaled to fit N x N (N from 1 to 4096, 4:3 kept,\n"
     "              area-averaged), given up after 5 seconds\n"
@@ -105,7 +108,7 @@ bool write_picture(const zelk::Display& display, const std::string& path, int si
 }
 
 int render(zelk::Run& run, const std::vector<std::string>& zelk_args, const std::string& picture,
-           bool keep, int size) {
+           bool keep, bool extents, int size) {
     using namespace zelk;
     try {
         read_command_line(run, zelk_args);
@@ -115,7 +118,10 @@ int render(zelk::Run& run, const std::vector<std::string>& zelk_args, const std:
         TextState text;
         text.console = run.console;
         ViewState view;
-        draw_batch_view(run, display, mouse, text, view);
+        if (extents)
+            draw_batch_view(run, display, mouse, text, view, extents_window(run.info));
+        else
+            draw_batch_view(run, display, mouse, text, view);
         leave_if_interrupted();  // no picture of a pass cut short
         if (!write_picture(display, picture, size)) {
             std::fprintf(run.console, "\nError writing %s: %s!", picture.c_str(), std::strerror(errno));
@@ -131,11 +137,11 @@ int render(zelk::Run& run, const std::vector<std::string>& zelk_args, const std:
 }
 
 int render_with_messages(zelk::Run& run, const std::vector<std::string>& zelk_args, const std::string& picture,
-                         bool keep, int size) {
+                         bool keep, bool extents, int size) {
     MessageLines lines;
     std::FILE* console = fopencookie(&lines, "w", {nullptr, write_message_lines, nullptr, close_message_lines});
     run.console = console ? console : stderr;  // standard output stays clean for scripts
-    const int status = render(run, zelk_args, picture, keep, size);
+    const int status = render(run, zelk_args, picture, keep, extents, size);
     if (console) std::fclose(console);
     return status;
 }
@@ -143,14 +149,14 @@ int render_with_messages(zelk::Run& run, const std::vector<std::string>& zelk_ar
 // The thumbnail is drawn by a child process, ended when it takes too long; the scratch
 // directory is the caller's to remove either way. A picture the child began is removed.
 int render_in_time(zelk::Run& run, const std::vector<std::string>& zelk_args, const std::string& picture,
-                   bool keep, int size) {
+                   bool keep, bool extents, int size) {
     std::error_code ec;
     const bool picture_existed = std::filesystem::exists(picture, ec);
     std::fflush(nullptr);
     const pid_t child = fork();
-    if (child < 0) return render_with_messages(run, zelk_args, picture, keep, size);
+    if (child < 0) return render_with_messages(run, zelk_args, picture, keep, extents, size);
     if (child == 0) {
-        const int status = render_with_messages(run, zelk_args, picture, keep, size);
+        const int status = render_with_messages(run, zelk_args, picture, keep, extents, size);
         std::fflush(nullptr);
         _exit(status);
     }
@@ -195,12 +201,14 @@ int main(int argc, char** argv) {
     if (!zelk::open_missing_standard_streams()) return zelk::EXIT_CANNOT_WRITE;
     zelk::install_interrupt_handlers();
     std::vector<std::string> options, files;
-    bool keep = false;
+    bool keep = false, extents = false;
     int size = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--keep") {
             keep = true;
+        } else if (a == "--extents") {
+            extents = true;
         } else if (a == "--size") {
             if (i + 1 >= argc || !parse_size(argv[i + 1], size)) {
                 std::fputs("zelk-render: --size needs a whole number from 1 to 4096\n", stderr);
@@ -241,8 +249,8 @@ int main(int argc, char** argv) {
         }
         run.records_directory = run.block_directory = scratch;
     }
-    int status = size > 0 ? render_in_time(run, options, files[1], keep, size)
-                          : render_with_messages(run, options, files[1], keep, size);
+    int status = size > 0 ? render_in_time(run, options, files[1], keep, extents, size)
+                          : render_with_messages(run, options, files[1], keep, extents, size);
     zelk::remove_scratch_directory(scratch);
     if (zelk::pending_signal != 0) status = zelk::SIGNAL_STATUS_BASE + static_cast<int>(zelk::pending_signal);
     return status;

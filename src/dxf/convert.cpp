@@ -74,6 +74,10 @@ void read_entities(DxfReader& r, RecordWriter& out) {
             case RecordKind::Solid: read_solid(r, out); break;
             case RecordKind::Point: read_point(r, out); break;
             case RecordKind::Insert: read_insert(r, out); break;
+            case RecordKind::LwPolyline: read_lwpolyline(r, out); break;
+            case RecordKind::Ellipse: read_ellipse(r, out); break;
+            case RecordKind::Spline: read_spline(r, out); break;
+            case RecordKind::MText: read_mtext(r, out); break;
             default: break;  // 3DFACE and everything else is passed over token by token
         }
         if (!r.next()) return;

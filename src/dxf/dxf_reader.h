@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dxf/token_reader.h"
 #include "records/flags.h"
@@ -69,6 +70,66 @@ void read_solid(DxfReader& reader, RecordWriter& out);
 void read_insert(DxfReader& reader, RecordWriter& out);
 void read_polyline(DxfReader& reader, RecordWriter& out);
 void read_text(DxfReader& reader, RecordWriter& out);
+// Entities of later releases, converted into the records above: LWPOLYLINE, ELLIPSE and
+// SPLINE into POLYLINE records, MTEXT into one TEXT record per line.
+void read_lwpolyline(DxfReader& reader, RecordWriter& out);
+void read_ellipse(DxfReader& reader, RecordWriter& out);
+void read_spline(DxfReader& reader, RecordWriter& out);
+void read_mtext(DxfReader& reader, RecordWriter& out);
+
+// Writes the kind byte, the polyline body and its vertex_count vertex records. `closing` is
+// the 101st vertex record of a closed polyline whose 100 slots are full.
+void write_polyline_record(RecordWriter& out, const PolylineRecord& rec, const VertexRecord& closing);
+
+// A polyline of any length, given vertex by vertex, written as POLYLINE records. Up to 100
+// vertices make one record, closed as the POLYLINE reader closes one; a longer polyline
+// becomes a chain of open records of at most 100 vertices, each starting at the previous
+// one's last vertex, and a closed one's last record ends at the first vertex again. Memory
+// stays at one record however long the polyline is.
+class PolylineChain {
+public:
+    PolylineChain(RecordWriter& out, const char (&layer)[32], std::int16_t flags);
+    void add(const VertexRecord& vertex);
+    // Writes what is left; a polyline without vertices leaves no record.
+    void finish();
+
+private:
+    void write_piece();
+    RecordWriter& out_;
+    PolylineRecord rec_;
+    std::int16_t flags_;
+    bool chained_ = false;
+    VertexRecord first_;
+    long long added_ = 0;
+};
+
+struct Point2 {
+    double x = 0, y = 0;
+};
+
+// The chord points of an ELLIPSE: centre, major axis end relative to the centre, the ratio
+// of the minor axis, start and end parameters in radians; `mirrored` when its extrusion
+// points down (the parameter then runs clockwise). As many chords as an arc gets.
+constexpr int ELLIPSE_CHORDS = 16;
+std::vector<Point2> ellipse_points(Point2 centre, Point2 major, double ratio, double start, double end,
+                                   bool mirrored);
+
+// A SPLINE as its curve: degree, knots, control points and weights (weights may be empty).
+// Knots that do not fit the control points are replaced by clamped uniform ones. Several
+// chords per knot span; degree 1 gives the control polygon itself.
+constexpr int SPLINE_CHORDS_PER_SPAN = 8;
+constexpr std::size_t SPLINE_MAX_POINTS = 65536;  // control or fit points kept per spline
+std::vector<Point2> spline_points(int degree, std::vector<double> knots, const std::vector<Point2>& controls,
+                                  const std::vector<double>& weights);
+
+// A SPLINE that has only fit points: a smooth curve through them (several chords between
+// each two), closed back to the first one when `closed`.
+std::vector<Point2> fit_points_curve(const std::vector<Point2>& fits, bool closed);
+
+// The lines of an MTEXT value: split at its \P breaks, formatting codes removed, \~ as a
+// blank, Unicode escapes and UTF-8 turned into the fonts' code page where it has the
+// character. The TEXT control codes (%%d and the like) are left for substitute_control_codes.
+std::vector<std::string> mtext_lines(std::string_view text);
 
 // Pure helpers of the readers.
 struct CalendarDate {

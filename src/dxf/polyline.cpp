@@ -1,4 +1,5 @@
 // POLYLINE with its VERTEX entities and SEQEND, into one record with up to 100 vertices.
+#include <algorithm>
 #include <array>
 
 #include "dxf/dxf_reader.h"
@@ -100,13 +101,18 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
         ++rec.vertex_count;
     }
 
+    write_polyline_record(out, rec, closing);
+}
+
+void write_polyline_record(RecordWriter& out, const PolylineRecord& rec, const VertexRecord& closing) {
     // Only the bytes that encode fills are written out.
     std::array<std::uint8_t, kPolylineRecordSize + (POLYLINE_SLOTS + 1) * kVertexRecordSize> body;
     encode(rec, body.data());
-    for (int i = 0; i < rec.vertex_count; ++i)
+    const int count = std::clamp<int>(rec.vertex_count, 0, POLYLINE_SLOTS + 1);
+    for (int i = 0; i < count; ++i)
         encode(i < POLYLINE_SLOTS ? rec.vertices[i] : closing, body.data() + kPolylineRecordSize + i * kVertexRecordSize);
     out.write_kind(RecordKind::Polyline);
-    out.write(body.data(), kPolylineRecordSize + rec.vertex_count * kVertexRecordSize);
+    out.write(body.data(), kPolylineRecordSize + count * kVertexRecordSize);
 }
 
 }  // namespace zelk

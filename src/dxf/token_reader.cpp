@@ -164,8 +164,18 @@ void TokenReader::read_raw_value() {
     newlines_after_ = 1;
 }
 
+void TokenReader::read_raw_line(std::string& line, std::size_t limit) {
+    line.clear();
+    int c = input_.get();
+    while (c >= 0 && c != '\n') {
+        if (line.size() < limit) line.push_back(static_cast<char>(c));
+        c = input_.get();
+    }
+    newlines_after_ = 1;
+}
+
 RecordKind keyword_code(std::string_view token) {
-    static constexpr std::array<std::pair<std::string_view, RecordKind>, 25> kKeywords{{
+    static constexpr std::array<std::pair<std::string_view, RecordKind>, 29> kKeywords{{
         {"LINE", RecordKind::Line},           {"POLYLINE", RecordKind::Polyline},
         {"TEXT", RecordKind::Text},           {"CIRCLE", RecordKind::Circle},
         {"ARC", RecordKind::Arc},             {"TRACE", RecordKind::Trace},
@@ -179,6 +189,8 @@ RecordKind keyword_code(std::string_view token) {
         {"$ACADVER", RecordKind::AcadVer},    {"$TDCREATE", RecordKind::TdCreate},
         {"$TDUPDATE", RecordKind::TdUpdate},  {"$TDINDWG", RecordKind::TdInDwg},
         {"3DFACE", RecordKind::Face3d},
+        {"LWPOLYLINE", RecordKind::LwPolyline}, {"ELLIPSE", RecordKind::Ellipse},
+        {"SPLINE", RecordKind::Spline},       {"MTEXT", RecordKind::MText},
     }};
     // Most tokens are numbers; no keyword starts with a digit other than 3DFACE.
     if (token.empty() || (token[0] >= '0' && token[0] <= '9' && token[0] != '3')) return RecordKind::Unknown;

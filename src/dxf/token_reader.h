@@ -126,6 +126,9 @@ public:
     // Reads the rest of the current line (at most 80 characters, the rest of a longer line
     // is passed over) into the current token; the newline is consumed, not stored.
     void read_raw_value();
+    // The rest of the current line into `line`, its first `limit` bytes; the rest of a longer
+    // line and the newline are passed over. The current token is left as it was.
+    void read_raw_line(std::string& line, std::size_t limit);
 
     std::string_view token() const { return {view_, length_}; }
     // The token as a number (numbers.h): the token always has PARSE_PADDING readable bytes

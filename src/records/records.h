@@ -14,7 +14,9 @@ enum class RecordKind : std::int8_t {
     Line = 1, Polyline = 2, Text = 3, Circle = 4, Arc = 5, Trace = 6, Solid = 7, Point = 8,
     Insert = 9, EndOfFile = 10, EndSection = 11, EndBlock = 12, Block = 13, Ltype = 14,
     Layer = 15, LimMin = 16, LimMax = 17, FillMode = 18, GridMode = 19, GridUnit = 20,
-    AcadVer = 21, TdCreate = 22, TdUpdate = 23, TdInDwg = 24, Face3d = 25, Unknown = -1
+    AcadVer = 21, TdCreate = 22, TdUpdate = 23, TdInDwg = 24, Face3d = 25,
+    // Entities of later releases: keyword codes only, converted into the records above.
+    LwPolyline = 26, Ellipse = 27, Spline = 28, MText = 29, Unknown = -1
 };
 
 struct VertexRecord {

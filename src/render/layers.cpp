@@ -41,9 +41,17 @@ int select_layer(RenderContext& ctx, std::string_view layer_name) {
         take_row(ctx, row);
         return 1;
     }
-    // Not in the table: drawn like the first layer, even when that one is off.
-    static const LayerEntry no_row{};
-    take_row(ctx, table.entries.empty() ? no_row : table.entries[0]);
+    // Not in the table: drawn like the first layer, even when that one is off. A drawing
+    // without any layer rows (no TABLES section, as generated files often are) would so be
+    // drawn in row 0's colour 0, the background: such entities are drawn as the default
+    // layer "0" is, in white (DXF colour 7) with a solid line.
+    if (rows == 0) {
+        LayerEntry default_layer;
+        default_layer.colour = DEFAULT_LAYER_COLOUR;
+        take_row(ctx, default_layer);
+        return 1;
+    }
+    take_row(ctx, table.entries[0]);
     return 1;
 }
 

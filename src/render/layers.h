@@ -12,12 +12,17 @@ constexpr std::uint16_t MASK_DASHED = 0xF00F;
 constexpr std::uint16_t MASK_DASHDOT = 0xF18F;
 constexpr std::uint16_t MASK_DOT = 0x1111;
 
+// The palette index of DXF colour 7, the colour of the default layer "0": what an entity is
+// drawn in when the drawing has no layer rows at all.
+constexpr std::int16_t DEFAULT_LAYER_COLOUR = 15;
+
 // The line-style mask of a line type name; exact, case-sensitive, solid for anything else.
 std::uint16_t linetype_mask(std::string_view name);
 
 // 1 when an entity on `layer_name` is to be drawn, having set the drawing colour,
 // entity_colour and (unless -E) the line-style mask; 0 for a hidden layer, having set nothing.
-// A layer missing from the table takes row 0, shown or not.
+// A layer missing from the table takes row 0, shown or not; with no rows at all, the
+// default layer's white and a solid line.
 int select_layer(RenderContext& ctx, std::string_view layer_name);
 
 // A flood fill stops only at a closed outline: drawn in a layer's dashes, the outline lets

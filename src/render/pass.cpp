@@ -352,6 +352,12 @@ void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, in
     } else {
         mouse_hide(ctx.mouse);
     }
+    draw_model_records(ctx, file, batch);
+    if (interactive) mouse_set_shape(ctx.mouse, POINTER_ARROW);
+}
+
+void draw_model_records(RenderContext& ctx, std::FILE* file, int batch) {
+    const bool interactive = batch != 1;
     ctx.text.loaded_text_font = 0;
     ctx.line_style = ctx.display.line_style;
     ctx.open_blocks.clear();
@@ -373,7 +379,6 @@ void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, in
         if (interactive) mouse_show(ctx.mouse);
         if (result == ReadResult::FileEnded || stop_requested(ctx)) break;
     }
-    if (interactive) mouse_set_shape(ctx.mouse, POINTER_ARROW);
 }
 
 void draw_block_file(RenderContext& ctx, std::FILE* file, InsertRecord insert, int batch) {

@@ -19,6 +19,11 @@ constexpr int INTERACTIVE_VIEW = 0;
 // batch 1: no pointer during the pass; anything else: interactive, the hourglass while it runs.
 void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, int batch);
 
+// The records part of a pass, without the view set-up and the pointer shapes: `file` from
+// where it stands up to the end record 10, with the pass's bookkeeping of block files. The
+// extents are measured through it.
+void draw_model_records(RenderContext& ctx, std::FILE* file, int batch);
+
 // Draws the records of one open block file, up to its end record 12 or the end of the file,
 // each carried into the enclosing drawing's coordinates by `insert`.
 void draw_block_file(RenderContext& ctx, std::FILE* file, InsertRecord insert, int batch);

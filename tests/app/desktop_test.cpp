@@ -282,6 +282,20 @@ TEST(Thumbnailer, RunsAsAFileManagerRunsIt) {
     }
 }
 
+// Many drawings lie outside their limits; the thumbnail shows the extents, so it is never blank.
+TEST(Thumbnailer, ShowsADrawingThatLiesOutsideItsLimits) {
+    Scratch folder;
+    const fs::path drawing = folder.path / "far away.dxf";
+    std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n"
+                              "0\nLINE\n8\n0\n10\n9000\n20\n9000\n11\n9400\n21\n9300\n"
+                              "0\nCIRCLE\n8\n0\n10\n9200\n20\n9150\n40\n100\n"
+                              "0\nENDSEC\n0\nEOF\n";
+    const ThumbnailRun r = run_thumbnailer(drawing, "128");
+    EXPECT_EQ(r.status, 0);
+    ASSERT_TRUE(r.picture);
+    EXPECT_GT(r.colours, 2u) << "the line and the circle, blended into the background";
+}
+
 TEST(Thumbnailer, GivesUpOnDrawingsThatNeverEnd) {
     Scratch folder;
     // Endless input, and a pipe nobody writes to: reading either would never end. Neither is

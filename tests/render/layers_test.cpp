@@ -65,11 +65,18 @@ TEST(SelectLayer, MissingLayerUsesRowZeroEvenWhenItIsHidden) {
     EXPECT_EQ(f.recorder.only(Op::Style).at(0).value, 0xF18F);
 }
 
-TEST(SelectLayer, NoLayersAtAllGivesColourZeroSolid) {
-    RenderFixture f;
-    EXPECT_EQ(select_layer(f.ctx, "0"), 1);
-    EXPECT_EQ(f.ctx.entity_colour, 0);
-    EXPECT_EQ(f.recorder.only(Op::Style).at(0).value, 0xFFFF);
+// Without layer rows, row 0 is all zero: its colour 0 is the background, which would hide the
+// whole drawing. Such entities are drawn as the default layer "0", white and solid.
+TEST(SelectLayer, NoLayersAtAllDrawsAsTheDefaultLayerWhiteAndSolid) {
+    for (const char* layer : {"0", "WALLS", ""}) {
+        RenderFixture f;
+        f.ctx.canvas->set_line_style(MASK_DASHED);
+        f.recorder.steps.clear();
+        EXPECT_EQ(select_layer(f.ctx, layer), 1) << layer;
+        EXPECT_EQ(f.ctx.entity_colour, 15) << layer;
+        EXPECT_EQ(f.recorder.only(Op::Colour).at(0).value, 15) << layer;
+        EXPECT_EQ(f.recorder.only(Op::Style).at(0).value, 0xFFFF) << layer;
+    }
 }
 
 TEST(SelectLayer, EntitiesOnlyDrawsEverythingInWhiteAndLeavesTheMask) {

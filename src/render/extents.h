@@ -1,0 +1,48 @@
+// The drawing's extents: the bounding rectangle of everything a drawing pass draws, inserts
+// expanded as the pass transforms them. Measured by running the pass through a canvas that
+// only widens a rectangle, so it agrees with the picture by construction.
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "records/flags.h"
+#include "records/tables.h"
+#include "render/canvas.h"
+
+namespace zelk {
+
+// Widens its rectangle by every point a line, pixel or TEXT record would cover; fills lie
+// inside outlines already drawn. Points that are no finite number are passed over.
+struct ExtentsCanvas final : WorldCanvas {
+    bool found = false;
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+
+    void add(double x, double y);
+    void set_colour(int) override {}
+    void set_line_style(std::uint16_t) override {}
+    void move_to(double x, double y) override;
+    void line_to(double x, double y) override;
+    void set_pixel(double x, double y) override { add(x, y); }
+    void flood_fill(double, double, int) override {}
+    // A TEXT record covers its characters at one text height each along its line (the bitmap
+    // fonts' pitch) and one height across, in the nearest right angle as the fonts draw it.
+    void text(const TextRecord& record, int entity_colour, bool fast, const ScreenRect& drawing_area,
+              const ViewWindow& fitted_window) override;
+
+private:
+    double at_x_ = 0, at_y_ = 0;
+};
+
+// Runs one pass over "out.rdx" from its start without drawing and stores the result in
+// info.extents and info.has_extents (false when nothing would be drawn). The file is left
+// rewound. Hidden layers count for nothing, as they draw nothing.
+void measure_extents(const DrawingTables& tables, DrawingInfo& info, const DisplayFlags& flags,
+                     std::FILE* out_rdx, const std::string& block_directory);
+
+// The view window that shows the extents with a margin of EXTENTS_MARGIN of their size on
+// every side, so nothing touches the frame; the limits when there are no extents. A drawing
+// that is a single point or a line along one axis gets a window of a sensible size around it.
+constexpr double EXTENTS_MARGIN = 0.03;
+ViewWindow extents_window(const DrawingInfo& info);
+
+}  // namespace zelk

@@ -1,0 +1,308 @@
+// Drawings with the entities of later releases, the drawing's extents and drawings without a
+// LAYER table, through the converter and the pass onto the software display.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+#include "../devices/png_reader.h"
+#include "../dxf/dxf_fixtures.h"
+#include "../dxf/dxf_generator.h"
+#include "convert_helper.h"
+#include "record_files.h"
+#include "render/extents.h"
+#include "render/pass.h"
+
+namespace zelk::test {
+namespace {
+
+using namespace zelk::testing;
+namespace fs = std::filesystem;
+
+void save_text(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+}
+
+// A drawing converted in the current (scratch) directory and ready to draw.
+struct Drawn {
+    RenderFixture f;
+    std::FILE* rdx = nullptr;
+    explicit Drawn(const std::string& dxf_text, std::uint8_t flags = 0) {
+        static int serial = 0;
+        const std::string name = "drawing" + std::to_string(serial++) + ".dxf";
+        save_text(name, dxf_text);
+        f.ctx.canvas = &f.ctx.display_canvas;
+        int code = 0;
+        rdx = convert_file(name, "", f, code);
+        EXPECT_NE(rdx, nullptr) << "converter exit " << code;
+        f.flags.bits = flags;
+        if (rdx) measure_extents(f.tables, f.info, f.flags, rdx, "");
+    }
+    ~Drawn() {
+        if (rdx) std::fclose(rdx);
+    }
+    void draw(ViewWindow window) {
+        std::rewind(rdx);
+        draw_record_file(f.ctx, rdx, window, BATCH_VIEW);
+    }
+    std::vector<int> pixels() {
+        std::vector<int> p;
+        for (int y = 0; y < SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < SCREEN_WIDTH; ++x) p.push_back(get_pixel(f.display, x, y));
+        return p;
+    }
+};
+
+int ink(const std::vector<int>& pixels) {
+    int n = 0;
+    for (int p : pixels) n += p != 0;
+    return n;
+}
+
+std::vector<GenVertex> wave(int n, double x0, double width = -1) {
+    std::vector<GenVertex> v;
+    for (int i = 0; i < n; ++i) v.push_back({x0 + i * 0.5, 40 + 20 * std::sin(i * 0.2), width});
+    return v;
+}
+
+// The POLYLINE side of a long polyline as a writer of releases 10 and 11 would put it down:
+// pieces of at most 100 vertices, each starting at the last one's end.
+std::string polyline_pieces(const std::vector<GenVertex>& all, bool closed, double width) {
+    std::vector<GenVertex> points = all;
+    if (closed && all.size() > 100) points.push_back(all.front());
+    if (points.size() <= 100) return gen_polyline("0", points, closed, width);
+    std::string s;
+    for (std::size_t start = 0; start + 1 < points.size(); start += 99) {
+        const std::size_t end = std::min(points.size(), start + 100);
+        s += gen_polyline("0", {points.begin() + long(start), points.begin() + long(end)}, false, width);
+    }
+    return s;
+}
+
+TEST(LaterReleases, PolylineAndLwPolylineOfTheSameGeometryGiveTheSamePicture) {
+    ScratchDirectory dir;
+    struct Case {
+        const char* label;
+        std::vector<GenVertex> vertices;
+        bool closed;
+        double width;
+    };
+    const std::vector<GenVertex> square{{10, 10}, {50, 10}, {50, 40}, {10, 40}};
+    std::vector<GenVertex> tapered = square;
+    tapered[0].width = 4;
+    tapered[2].width = 1;
+    const Case cases[] = {
+        {"open", square, false, 0},
+        {"closed", square, true, 0},
+        {"wide and closed", square, true, 3},
+        {"widths of their own", tapered, false, 0},
+        {"250 vertices", wave(250, 2), false, 0},
+        {"250 vertices, closed and wide", wave(250, 2), true, 0.8},
+    };
+    const std::string tables = gen_tables({{"0", 3}});
+    for (const Case& c : cases) {
+        Drawn old_style(gen_drawing(tables, polyline_pieces(c.vertices, c.closed, c.width)), DISPLAY_FILL);
+        Drawn new_style(gen_drawing(tables, gen_lwpolyline("0", c.vertices, c.closed, c.width)), DISPLAY_FILL);
+        const ViewWindow window{0, 0, 130, 100};
+        old_style.draw(window);
+        new_style.draw(window);
+        const auto a = old_style.pixels(), b = new_style.pixels();
+        EXPECT_GT(ink(a), 100) << c.label;
+        EXPECT_TRUE(a == b) << c.label << ": pixels differ";
+    }
+}
+
+// An ELLIPSE with equal axes along x is drawn on the chords of the CIRCLE (or ARC) of that
+// radius: the same lines, the same pixels.
+TEST(LaterReleases, EllipseWithEqualAxesDrawsTheCirclesChords) {
+    ScratchDirectory dir;
+    struct Case {
+        const char* label;
+        std::string ellipse, circle;
+    };
+    const Case cases[] = {
+        {"full", dxf_lines({"0", "ELLIPSE", "8", "0", "10", "40", "20", "30", "11", "25", "21", "0", "40", "1.0",
+                            "41", "0", "42", "6.283185307179586"}),
+         dxf_lines({"0", "CIRCLE", "8", "0", "10", "40", "20", "30", "40", "25"})},
+        {"upper half", dxf_lines({"0", "ELLIPSE", "8", "0", "10", "40", "20", "30", "11", "25", "21", "0", "40",
+                                  "1.0", "41", "0", "42", "3.141592653589793"}),
+         dxf_lines({"0", "ARC", "8", "0", "10", "40", "20", "30", "40", "25", "50", "0", "51", "180"})},
+    };
+    for (const Case& c : cases) {
+        Drawn ellipse(gen_drawing("", c.ellipse)), circle(gen_drawing("", c.circle));
+        RecordingCanvas a, b;
+        ellipse.f.ctx.canvas = &a;
+        circle.f.ctx.canvas = &b;
+        ellipse.draw({0, 0, 80, 60});
+        circle.draw({0, 0, 80, 60});
+        const auto la = a.only(Op::Line), lb = b.only(Op::Line);
+        ASSERT_EQ(la.size(), std::size_t(ARC_SEGMENTS)) << c.label;
+        ASSERT_EQ(lb.size(), la.size()) << c.label;
+        for (std::size_t i = 0; i < la.size(); ++i) {
+            EXPECT_EQ(la[i].x, lb[i].x) << c.label << " chord " << i;
+            EXPECT_EQ(la[i].y, lb[i].y) << c.label << " chord " << i;
+        }
+        ellipse.f.ctx.canvas = &ellipse.f.ctx.display_canvas;
+        circle.f.ctx.canvas = &circle.f.ctx.display_canvas;
+        ellipse.draw({0, 0, 80, 60});
+        circle.draw({0, 0, 80, 60});
+        EXPECT_TRUE(ellipse.pixels() == circle.pixels()) << c.label;
+    }
+}
+
+// The extents hold everything drawn: inserts under their scale and rotation, texts at one
+// height a character, and nothing of hidden layers.
+TEST(Extents, BoundEverythingThePassDraws) {
+    ScratchDirectory dir;
+    const std::string blocks = dxf_lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", "BOX", "70",
+                                          "0", "10", "0", "20", "0", "0", "LINE", "8", "0", "10", "0", "20", "0",
+                                          "11", "10", "21", "0", "0", "ENDBLK", "0", "ENDSEC"});
+    const std::string tables = gen_tables({{"0", 7}, {"OFF", -3}});
+    struct Case {
+        const char* label;
+        std::string entities;
+        bool found;
+        ViewWindow box;
+    };
+    const Case cases[] = {
+        {"a line", dxf_lines({"0", "LINE", "8", "0", "10", "-5", "20", "2", "11", "7", "21", "-3"}), true,
+         {-5, -3, 7, 2}},
+        {"an insert turned 90 and scaled 3",
+         dxf_lines({"0", "INSERT", "8", "0", "2", "BOX", "10", "100", "20", "200", "41", "3", "42", "3", "50",
+                    "90"}),
+         true, {100, 200, 100, 230}},
+        {"a text of 4 characters, height 2", dxf_lines({"0", "TEXT", "8", "0", "10", "1", "20", "1", "40", "2",
+                                                        "1", "ABCD"}),
+         true, {1, 1, 9, 3}},
+        {"a point and a circle", dxf_lines({"0", "POINT", "8", "0", "10", "-50", "20", "0", "0", "CIRCLE", "8",
+                                            "0", "10", "0", "20", "0", "40", "10"}),
+         true, {-50, -10, 10, 10}},
+        {"hidden layers draw nothing", dxf_lines({"0", "LINE", "8", "OFF", "10", "0", "20", "0", "11", "1000",
+                                                  "21", "1000", "0", "POINT", "8", "0", "10", "3", "20", "4"}),
+         true, {3, 4, 3, 4}},
+        {"nothing at all", "", false, {}},
+    };
+    for (const Case& c : cases) {
+        Drawn d(gen_drawing(tables + blocks, c.entities));
+        EXPECT_EQ(d.f.info.has_extents, c.found) << c.label;
+        if (!c.found) {
+            const ViewWindow w = extents_window(d.f.info);
+            EXPECT_TRUE(w.x_min == 0 && w.y_min == 0 && w.x_max == 100 && w.y_max == 100) << c.label << ": the limits";
+            continue;
+        }
+        EXPECT_NEAR(d.f.info.extents.x_min, c.box.x_min, 1e-3) << c.label;
+        EXPECT_NEAR(d.f.info.extents.y_min, c.box.y_min, 1e-3) << c.label;
+        EXPECT_NEAR(d.f.info.extents.x_max, c.box.x_max, 1e-3) << c.label;
+        EXPECT_NEAR(d.f.info.extents.y_max, c.box.y_max, 1e-3) << c.label;
+    }
+}
+
+TEST(Extents, WindowIsAFewPercentLargerAndNeverEmpty) {
+    struct Case {
+        const char* label;
+        ViewWindow extents, window;
+    };
+    const Case cases[] = {
+        {"a box", {0, 0, 100, 50}, {-3, -1.5f, 103, 51.5f}},
+        {"a horizontal line", {10, 5, 30, 5}, {9.4f, -5.6f, 30.6f, 15.6f}},
+        {"a single point", {2, 3, 2, 3}, {1.47f, 2.47f, 2.53f, 3.53f}},
+    };
+    for (const Case& c : cases) {
+        DrawingInfo info;
+        info.has_extents = true;
+        info.extents = c.extents;
+        const ViewWindow w = extents_window(info);
+        EXPECT_NEAR(w.x_min, c.window.x_min, 1e-4) << c.label;
+        EXPECT_NEAR(w.y_min, c.window.y_min, 1e-4) << c.label;
+        EXPECT_NEAR(w.x_max, c.window.x_max, 1e-4) << c.label;
+        EXPECT_NEAR(w.y_max, c.window.y_max, 1e-4) << c.label;
+    }
+}
+
+// Where ink lies on the screen: the share of the drawing area's columns and rows that hold any.
+struct InkSpread {
+    double columns = 0, rows = 0;
+};
+
+template <class Pixel>
+InkSpread ink_spread(Pixel pixel) {
+    std::vector<bool> cols(SCREEN_WIDTH), rows(SCREEN_HEIGHT);
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            if (pixel(x, y)) cols[std::size_t(x)] = rows[std::size_t(y)] = true;
+    return {double(std::count(cols.begin(), cols.end(), true)) / SCREEN_WIDTH,
+            double(std::count(rows.begin(), rows.end(), true)) / SCREEN_HEIGHT};
+}
+
+// A generated drawing as many are: no TABLES, limits left at their defaults, the geometry far
+// away from them.
+std::string far_away_drawing() {
+    const std::string entities =
+        gen_lwpolyline("CUT", {{5000, 3000}, {5400, 3000}, {5400, 3300}, {5000, 3300}}, true) +
+        dxf_lines({"0", "LINE", "8", "CUT", "10", "5000", "20", "3000", "11", "5400", "21", "3300"});
+    return gen_drawing(gen_header_limits(0, 0, 420, 297), entities);
+}
+
+TEST(Extents, DrawingOutsideItsLimitsFillsTheScreenAtItsExtents) {
+    ScratchDirectory dir;
+    Drawn d(far_away_drawing());
+    d.draw(d.f.info.limits);
+    EXPECT_EQ(ink(d.pixels()), 0) << "at the limits nothing shows";
+    d.draw(extents_window(d.f.info));
+    const InkSpread s = ink_spread([&](int x, int y) { return get_pixel(d.f.display, x, y) == 15; });
+    EXPECT_GT(s.columns, 0.9);
+    EXPECT_GT(s.rows, 0.9);
+}
+
+// Without any layer rows the entities are drawn white, not in the background colour.
+TEST(LaterReleases, DrawingWithoutTablesShowsItsLines) {
+    ScratchDirectory dir;
+    Drawn d(gen_drawing("", dxf_lines({"0", "LINE", "8", "0", "10", "10", "20", "10", "11", "90", "21", "10", "0",
+                                       "LINE", "8", "WALLS", "10", "10", "20", "20", "11", "90", "21", "20"})));
+    d.draw({0, 0, 100, 100});
+    int white = 0;
+    for (int p : d.pixels()) white += p == 15;
+    EXPECT_GT(white, 2 * 350) << "both lines, each 80 units of the window's 100 or more";
+}
+
+int run(const std::string& command) {
+    const int status = std::system((command + " 2>/dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ZelkRender, ExtentsOptionDrawsTheWholeDrawing) {
+    ScratchDirectory dir;
+    link_fonts(dir);
+    save_text("far.dxf", far_away_drawing());
+    const std::string exe = ZELK_RENDER_EXE;
+    ASSERT_EQ(run(exe + " far.dxf limits.png"), 0);
+    ASSERT_EQ(run(exe + " --extents far.dxf extents.png"), 0);
+    RgbImage limits, extents;
+    ASSERT_TRUE(read_png("limits.png", limits));
+    ASSERT_TRUE(read_png("extents.png", extents));
+    auto lit = [](const RgbImage& img) {
+        return [&img](int x, int y) {
+            const int i = img.index_of(x, y);
+            return img.rgb[std::size_t(i)] + img.rgb[std::size_t(i) + 1] + img.rgb[std::size_t(i) + 2] > 0;
+        };
+    };
+    const InkSpread at_limits = ink_spread(lit(limits)), at_extents = ink_spread(lit(extents));
+    EXPECT_EQ(at_limits.columns, 0);
+    EXPECT_GT(at_extents.columns, 0.9);
+    EXPECT_GT(at_extents.rows, 0.9);
+    // A drawing that draws nothing keeps its limits: the two pictures are the same.
+    save_text("empty.dxf", gen_drawing("", ""));
+    ASSERT_EQ(run(exe + " empty.dxf a.png"), 0);
+    ASSERT_EQ(run(exe + " --extents empty.dxf b.png"), 0);
+    RgbImage a, b;
+    ASSERT_TRUE(read_png("a.png", a));
+    ASSERT_TRUE(read_png("b.png", b));
+    EXPECT_TRUE(a.rgb == b.rgb);
+}
+
+}  // namespace
+}  // namespace zelk::test
