@@ -28,6 +28,10 @@ struct ExtentsCanvas final : WorldCanvas {
     // fonts' pitch) and one height across, in the nearest right angle as the fonts draw it.
     void text(const TextRecord& record, int entity_colour, bool fast, const ScreenRect& drawing_area,
               const ViewWindow& fitted_window) override;
+    // What lies wholly inside the rectangle found so far cannot widen it: drawers may skip it.
+    bool may_show(double x1, double y1, double x2, double y2) override {
+        return !(found && x1 >= x_min && x2 <= x_max && y1 >= y_min && y2 <= y_max);
+    }
 
 private:
     double at_x_ = 0, at_y_ = 0;

@@ -37,6 +37,8 @@ const Command COMMANDS[] = {
     {{key_code(SCAN_F9), 0}, &PanelButtons::snapshot_button, true, snapshot_tool},
     {{'+', 0}, nullptr, false, zoom_in_step},
     {{'-', 0}, nullptr, false, zoom_out_step},
+    // Not one of the classic commands: the whole drawing, where the limits may show nothing.
+    {{'E', 'e'}, nullptr, false, zoom_to_extents},
     {{'B', 'b'}, nullptr, false, toggle_background},
     {{'R', 0}, nullptr, false, larger_pointer_step},
     {{'r', 0}, nullptr, false, smaller_pointer_step},

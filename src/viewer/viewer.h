@@ -99,6 +99,7 @@ void press_command_button(Viewer&, PanelButton& button);
 void zoom_in_step(Viewer&);
 void zoom_out_step(Viewer&);
 void zoom_to_limits(Viewer&);
+void zoom_to_extents(Viewer&);  // E: everything the drawing draws, a few percent larger
 void zoom_window(Viewer&);
 void centre_view(Viewer&);
 void toggle_background(Viewer&);

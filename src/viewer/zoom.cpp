@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "devices/devices.h"
+#include "render/extents.h"
 #include "viewer/pointer_shapes.h"
 #include "viewer/readouts.h"
 #include "viewer/viewer.h"
@@ -178,6 +179,11 @@ void zoom_out_step(Viewer& v) {
 
 void zoom_to_limits(Viewer& v) {
     v.view_window = v.info.limits;
+    show_view(v);
+}
+
+void zoom_to_extents(Viewer& v) {
+    v.view_window = extents_window(v.info);
     show_view(v);
 }
 

@@ -12,6 +12,7 @@
 #include "viewer/readouts.h"
 #include "viewer/setup_view.h"
 #include "viewer/zoom.h"
+#include "render/extents.h"
 #include "viewer_rig.h"
 
 namespace zelk {
@@ -91,6 +92,43 @@ TEST(ZoomSteps, KeysRedrawAndShowTheZoomAndOGoesBackToTheLimits) {
     EXPECT_FLOAT_EQ(rig.v().view_window.x_max, 100);
     EXPECT_EQ(status_line(rig.display(), 3, 2, 13), "Zoom = 1.000x");
     EXPECT_EQ(rig.v().buttons.zoom_out_button.state, 0);
+}
+
+// E shows the extents: a drawing lying wholly outside its limits fills the drawing area, the
+// zoom readout says how far that is from the limits, and O goes back.
+TEST(ZoomSteps, EShowsTheExtentsWithTheZoomAndOGoesBack) {
+    RecordBytes far;
+    far.line(1000, 1000, 1400, 1000).line(1400, 1000, 1400, 1300).line(1400, 1300, 1000, 1300).line(1000, 1300, 1000, 1000);
+    ViewerRig rig(far);
+    measure_extents(rig.tables, rig.info, rig.flags, rig.rdx, "");
+    ASSERT_TRUE(rig.info.has_extents);
+    enter_viewer(rig.v());
+    const ScreenRect area = rig.view.drawing_area;
+    auto ink = [&] {
+        int columns = 0;
+        for (int x = area.x1; x <= area.x2; ++x) {
+            bool any = false;
+            for (int y = area.y1; y <= area.y2 && !any; ++y) any = screen_pixel(rig.display(), x, y) == 15;
+            columns += any;
+        }
+        return double(columns) / (area.x2 - area.x1 + 1);
+    };
+    EXPECT_EQ(ink(), 0) << "the limits show nothing of it";
+    for (int key : {'e', 'E'}) {
+        rig.key(key);
+        poll_viewer(rig.v());
+        const ViewWindow expected = extents_window(rig.info);
+        EXPECT_FLOAT_EQ(rig.v().view_window.x_min, expected.x_min);
+        EXPECT_FLOAT_EQ(rig.v().view_window.y_max, expected.y_max);
+        EXPECT_LT(rig.v().view_window.x_min, 1000) << "a margin round the drawing";
+        EXPECT_GT(rig.v().view_window.x_max, 1400);
+        EXPECT_GT(ink(), 0.85) << "the drawing spans the area, short of its margins";
+        // 100 units of limits against the extents' 424 (400 and 3% each side).
+        EXPECT_EQ(status_line(rig.display(), 3, 2, 13), "Zoom = 0.236x");
+    }
+    rig.key('o');
+    poll_viewer(rig.v());
+    EXPECT_EQ(ink(), 0);
 }
 
 TEST(ZoomWindow, CornersInAnyOrderAndTheSmallestWidth) {

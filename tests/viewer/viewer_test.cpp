@@ -192,6 +192,8 @@ TEST(CommandTable, KeysAndButtonsFindTheirCommands) {
         {'C', centre_view, &PanelButtons::centre_button},
         {'c', centre_view, &PanelButtons::centre_button},
         {'D', distance_tool, &PanelButtons::distance_button},
+        {'E', zoom_to_extents, nullptr},
+        {'e', zoom_to_extents, nullptr},
         {'d', distance_tool, &PanelButtons::distance_button},
         {'F', toggle_fill, &PanelButtons::fill_button},
         {'f', toggle_fill, &PanelButtons::fill_button},
