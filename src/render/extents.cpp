@@ -1,6 +1,7 @@
 #include "render/extents.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 
@@ -87,7 +88,10 @@ ViewWindow extents_window(const DrawingInfo& info) {
     if (w <= 0) w = h;
     if (h <= 0) h = w;
     const double half_w = w / 2 * (1 + 2 * EXTENTS_MARGIN), half_h = h / 2 * (1 + 2 * EXTENTS_MARGIN);
-    return ViewWindow{float(cx - half_w), float(cy - half_h), float(cx + half_w), float(cy + half_h)};
+    // Held where its width and height still fit a float, as the view set-up works them out.
+    static constexpr double kReach = FLT_MAX / 2;
+    auto held = [](double v) { return float(std::clamp(v, -kReach, kReach)); };
+    return ViewWindow{held(cx - half_w), held(cy - half_h), held(cx + half_w), held(cy + half_h)};
 }
 
 }  // namespace zelk

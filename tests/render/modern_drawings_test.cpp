@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -210,16 +211,19 @@ TEST(Extents, WindowIsAFewPercentLargerAndNeverEmpty) {
         {"a box", {0, 0, 100, 50}, {-3, -1.5f, 103, 51.5f}},
         {"a horizontal line", {10, 5, 30, 5}, {9.4f, -5.6f, 30.6f, 15.6f}},
         {"a single point", {2, 3, 2, 3}, {1.47f, 2.47f, 2.53f, 3.53f}},
+        {"the whole float range", {-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX},
+         {-FLT_MAX / 2, -FLT_MAX / 2, FLT_MAX / 2, FLT_MAX / 2}},
     };
     for (const Case& c : cases) {
         DrawingInfo info;
         info.has_extents = true;
         info.extents = c.extents;
         const ViewWindow w = extents_window(info);
-        EXPECT_NEAR(w.x_min, c.window.x_min, 1e-4) << c.label;
-        EXPECT_NEAR(w.y_min, c.window.y_min, 1e-4) << c.label;
-        EXPECT_NEAR(w.x_max, c.window.x_max, 1e-4) << c.label;
-        EXPECT_NEAR(w.y_max, c.window.y_max, 1e-4) << c.label;
+        const double tolerance = 1e-4 + std::fabs(double(c.window.x_max)) * 1e-6;
+        EXPECT_NEAR(w.x_min, c.window.x_min, tolerance) << c.label;
+        EXPECT_NEAR(w.y_min, c.window.y_min, tolerance) << c.label;
+        EXPECT_NEAR(w.x_max, c.window.x_max, tolerance) << c.label;
+        EXPECT_NEAR(w.y_max, c.window.y_max, tolerance) << c.label;
     }
 }
 
