@@ -105,6 +105,35 @@ def nested(levels):
 
 write("dxf_convert", "nested_blocks.dxf", nested(2))
 
+
+# Entities of later releases, in a block and in the entities: a long closed wide LWPOLYLINE,
+# an ELLIPSE, SPLINEs from control points with weights and from fit points, an MTEXT.
+def later_entities():
+    lw = [(0, "LWPOLYLINE"), (5, "2A"), (100, "AcDbEntity"), (8, "WALLS"), (100, "AcDbPolyline"),
+          (90, "130"), (70, "1"), (43, "0.5")]
+    for i in range(130):
+        lw += [(10, "%g" % (20 + 10 * ((i % 13) / 13.0))), (20, "%g" % (15 + 10 * (i // 13) / 10.0))]
+    return lw + [
+        (0, "ELLIPSE"), (8, "0"), (10, "20"), (20, "15"), (11, "8"), (21, "3"), (40, "0.5"),
+        (41, "0"), (42, "4.5"), (230, "-1"),
+        (0, "SPLINE"), (8, "0"), (70, "4"), (71, "2"), (72, "6"), (73, "3"),
+        (40, "0"), (40, "0"), (40, "0"), (40, "1"), (40, "1"), (40, "1"),
+        (41, "1"), (41, "0.7071"), (41, "1"),
+        (10, "30"), (20, "5"), (10, "30"), (20, "15"), (10, "20"), (20, "15"),
+        (0, "SPLINE"), (8, "0"), (70, "9"), (71, "3"), (74, "4"),
+        (11, "1"), (21, "1"), (11, "5"), (21, "9"), (11, "9"), (21, "2"), (11, "12"), (21, "8"),
+        (0, "MTEXT"), (8, "0"), (10, "2"), (20, "28"), (40, "1.5"), (71, "5"), (11, "0"), (21, "1"),
+        (3, "{\\fArial|b1;Plan}\\P\\H2x;1\\S1^2; \\U+00B0 %%d"), (1, "\\Plast\\~line"),
+    ]
+
+
+write("dxf_convert", "later_releases.dxf",
+      dxf((0, "SECTION"), (2, "BLOCKS"), (0, "BLOCK"), (8, "0"), (2, "LATER"), (70, "0"), (10, "0"), (20, "0"),
+          *later_entities(), (0, "ENDBLK"), (0, "ENDSEC"),
+          (0, "SECTION"), (2, "ENTITIES"), *later_entities(),
+          (0, "INSERT"), (8, "0"), (2, "LATER"), (10, "5"), (20, "5"), (41, "0.5"), (42, "0.5"), (50, "45"),
+          (0, "ENDSEC"), (0, "EOF")) + "\x00")
+
 # ---- Record files -------------------------------------------------------------------------
 
 def layer(name):

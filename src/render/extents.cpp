@@ -62,7 +62,12 @@ void measure_extents(const DrawingTables& tables, DrawingInfo& info, const Displ
     MouseDriver mouse;
     TextState text;
     ViewState view;
-    RenderContext ctx(*display, mouse, text, tables, info, flags, view);
+    // Measured as fast display draws: polylines by their centre lines. A wide polyline that
+    // turns sharply is drawn with a mitre point far out (the joins have no limit), which would
+    // otherwise stretch the extents far beyond the drawing.
+    DisplayFlags fast = flags;
+    fast.bits |= DISPLAY_FAST;
+    RenderContext ctx(*display, mouse, text, tables, info, fast, view);
     ExtentsCanvas extents;
     ctx.canvas = &extents;
     ctx.block_directory = block_directory;
@@ -87,7 +92,15 @@ ViewWindow extents_window(const DrawingInfo& info) {
     if (w <= 0 && h <= 0) w = h = floor;
     if (w <= 0) w = h;
     if (h <= 0) h = w;
-    const double half_w = w / 2 * (1 + 2 * EXTENTS_MARGIN), half_h = h / 2 * (1 + 2 * EXTENTS_MARGIN);
+    double half_w = w / 2 * (1 + 2 * EXTENTS_MARGIN), half_h = h / 2 * (1 + 2 * EXTENTS_MARGIN);
+    // The view set-up keeps a wide window's width and gives it the screen's shape, which
+    // would cut the top and bottom off a window a little wider than high. So the window gets
+    // the screen's shape here, around the extents, and the set-up leaves it as it is.
+    const double screen = double(SCREEN_WIDTH) / SCREEN_HEIGHT;
+    if (half_w < half_h * screen)
+        half_w = half_h * screen;
+    else
+        half_h = half_w / screen;
     // Held where its width and height still fit a float, as the view set-up works them out.
     static constexpr double kReach = FLT_MAX / 2;
     auto held = [](double v) { return float(std::clamp(v, -kReach, kReach)); };

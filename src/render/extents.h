@@ -39,13 +39,15 @@ private:
 
 // Runs one pass over "out.rdx" from its start without drawing and stores the result in
 // info.extents and info.has_extents (false when nothing would be drawn). The file is left
-// rewound. Hidden layers count for nothing, as they draw nothing.
+// rewound. Hidden layers count for nothing, as they draw nothing; polylines count by their
+// centre lines, as fast display draws them.
 void measure_extents(const DrawingTables& tables, DrawingInfo& info, const DisplayFlags& flags,
                      std::FILE* out_rdx, const std::string& block_directory);
 
 // The view window that shows the extents with a margin of EXTENTS_MARGIN of their size on
-// every side, so nothing touches the frame; the limits when there are no extents. A drawing
-// that is a single point or a line along one axis gets a window of a sensible size around it.
+// every side, so nothing touches the frame, widened to the screen's 4:3 shape; the limits
+// when there are no extents. A drawing that is a single point or a line along one axis gets
+// a window of a sensible size around it.
 constexpr double EXTENTS_MARGIN = 0.03;
 ViewWindow extents_window(const DrawingInfo& info);
 

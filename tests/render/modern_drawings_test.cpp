@@ -17,6 +17,7 @@
 #include "record_files.h"
 #include "render/extents.h"
 #include "render/pass.h"
+#include "viewer/setup_view.h"
 
 namespace zelk::test {
 namespace {
@@ -185,6 +186,8 @@ TEST(Extents, BoundEverythingThePassDraws) {
         {"hidden layers draw nothing", dxf_lines({"0", "LINE", "8", "OFF", "10", "0", "20", "0", "11", "1000",
                                                   "21", "1000", "0", "POINT", "8", "0", "10", "3", "20", "4"}),
          true, {3, 4, 3, 4}},
+        {"a wide polyline turning back counts by its centre line, not its far mitre point",
+         gen_polyline("0", {{0, 0}, {10, 0}, {0, 0.5}}, false, 2), true, {0, 0, 10, 0.5}},
         {"nothing at all", "", false, {}},
     };
     for (const Case& c : cases) {
@@ -202,29 +205,42 @@ TEST(Extents, BoundEverythingThePassDraws) {
     }
 }
 
-TEST(Extents, WindowIsAFewPercentLargerAndNeverEmpty) {
+// The window holds the extents with 3% of their size to spare on every side, in the screen's
+// 4:3 shape (so the view set-up cuts nothing off), centred on them and no larger than that.
+TEST(Extents, WindowIsAFewPercentLargerInTheScreensShapeAndNeverEmpty) {
     struct Case {
         const char* label;
-        ViewWindow extents, window;
+        ViewWindow extents;
+        double width, height;  // the window's size
     };
     const Case cases[] = {
-        {"a box", {0, 0, 100, 50}, {-3, -1.5f, 103, 51.5f}},
-        {"a horizontal line", {10, 5, 30, 5}, {9.4f, -5.6f, 30.6f, 15.6f}},
-        {"a single point", {2, 3, 2, 3}, {1.47f, 2.47f, 2.53f, 3.53f}},
-        {"the whole float range", {-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX},
-         {-FLT_MAX / 2, -FLT_MAX / 2, FLT_MAX / 2, FLT_MAX / 2}},
+        {"wider than the screen", {0, 0, 100, 50}, 106, 79.5},
+        {"a little wider than high", {0, 0, 110, 100}, 106 * 4 / 3.0, 106},
+        {"higher than wide", {-5, 10, 5, 40}, 31.8 * 4 / 3, 31.8},
+        {"a horizontal line: a square of its length", {10, 5, 30, 5}, 21.2 * 4 / 3, 21.2},
+        {"a single point: one unit", {2, 3, 2, 3}, 1.06 * 4 / 3, 1.06},
     };
     for (const Case& c : cases) {
         DrawingInfo info;
         info.has_extents = true;
         info.extents = c.extents;
         const ViewWindow w = extents_window(info);
-        const double tolerance = 1e-4 + std::fabs(double(c.window.x_max)) * 1e-6;
-        EXPECT_NEAR(w.x_min, c.window.x_min, tolerance) << c.label;
-        EXPECT_NEAR(w.y_min, c.window.y_min, tolerance) << c.label;
-        EXPECT_NEAR(w.x_max, c.window.x_max, tolerance) << c.label;
-        EXPECT_NEAR(w.y_max, c.window.y_max, tolerance) << c.label;
+        EXPECT_NEAR(double(w.x_max) - w.x_min, c.width, 1e-3) << c.label;
+        EXPECT_NEAR(double(w.y_max) - w.y_min, c.height, 1e-3) << c.label;
+        EXPECT_NEAR((w.x_min + w.x_max) / 2, (c.extents.x_min + c.extents.x_max) / 2, 1e-4) << c.label;
+        EXPECT_NEAR((w.y_min + w.y_max) / 2, (c.extents.y_min + c.extents.y_max) / 2, 1e-4) << c.label;
+        const ViewWindow fitted = fitted_window(w, SCREEN_WIDTH, SCREEN_HEIGHT);
+        EXPECT_NEAR(fitted.y_min, w.y_min, 1e-4) << c.label << ": the set-up keeps it";
+        EXPECT_NEAR(fitted.x_min, w.x_min, 1e-4) << c.label;
     }
+    // The whole float range: held where its size still fits a float.
+    DrawingInfo info;
+    info.has_extents = true;
+    info.extents = {-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX};
+    const ViewWindow w = extents_window(info);
+    EXPECT_EQ(w.x_min, -FLT_MAX / 2);
+    EXPECT_EQ(w.y_max, FLT_MAX / 2);
+    EXPECT_TRUE(std::isfinite(double(w.x_max) - w.x_min));
 }
 
 // Where ink lies on the screen: the share of the drawing area's columns and rows that hold any.
