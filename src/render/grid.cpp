@@ -18,7 +18,9 @@ void draw_grid(RenderContext& ctx) {
     // Counted in double so that infinite or not-a-number limits fail the test too.
     const double columns = (double(lim.x_max) - lim.x_min) / sx + 1;
     const double rows = (double(lim.y_max) - lim.y_min) / sy + 1;
-    if (!(columns * rows <= GRID_POINT_LIMIT)) return;
+    // Limits the wrong way round in one direction give no dots at all: the walk of the other
+    // direction alone could take longer than any redraw may.
+    if (!(columns >= 1) || !(rows >= 1) || !(columns * rows <= GRID_POINT_LIMIT)) return;
 
     mouse_hide(ctx.mouse);
     // Single-precision running values advanced by addition, as the spacing is given; where

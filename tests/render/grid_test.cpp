@@ -93,6 +93,21 @@ TEST(DrawGrid, SpacingBelowTheFloatStepEndsInsteadOfSpinning) {
     EXPECT_EQ(f.recorder.only(Op::Pixel).size(), 4u) << "one column of four dots";
 }
 
+TEST(DrawGrid, LimitsSwappedInOneDirectionAreNotWalkedAtAll) {
+    // One direction empty, the other as long as a float can make it: nothing to draw, and
+    // walking the long one alone would take seconds.
+    const ViewWindow cases[] = {{0, 10, 3.4e38f, 0}, {10, 0, 0, 3.4e38f}, {0, 0, 3.4e38f, -3.4e38f}};
+    for (const ViewWindow& limits : cases) {
+        RenderFixture f;
+        f.info.limits = limits;
+        f.info.grid_spacing_x = f.info.grid_spacing_y = 1;
+        const auto before = f.mouse.generation;
+        draw_grid(f.ctx);
+        EXPECT_TRUE(f.recorder.only(Op::Pixel).empty()) << limits.x_max << " " << limits.y_max;
+        EXPECT_EQ(f.mouse.generation, before) << limits.x_max << " " << limits.y_max;
+    }
+}
+
 TEST(DrawGrid, PointerTouchedOnlyWhenTheLatticeIsWalked) {
     for (float spacing : {0.0f, 10.0f}) {
         RenderFixture f;
