@@ -248,3 +248,72 @@ write("input_script", "bad_key.txt", "key f13\n")
 write("input_script", "bad_number.txt", "move 1 99999999999999999999\n")
 write("input_script", "binary.txt", bytes(range(256)))
 write("input_script", "empty.txt", "")
+
+# ---- Viewer sessions ----------------------------------------------------------------------
+# Byte 0 the drawing (see fuzz/viewer_session: 0 ordinary limits, 1 no width, 2 no height,
+# 3 neither, 4 the float range's ends, 5 beyond it, 6 no numbers, 7 corners swapped, 8 too
+# small for a float's steps, 9 and 10 tiny, 11 no width far out, 12 entities only, 0xF0 and
+# above DXF text from the input), byte 1 the options, then the operations.
+
+def op(kind, arg=0, *params):
+    return bytes([kind | (arg << 4)]) + bytes(params)
+
+
+def u16(v):
+    return struct.pack("<H", v)
+
+
+def key(name):
+    return op(2, ["+", "-", "o", "w", "c", "i", "d", "f", "g", "b", "R", "r", "f5", "f9", "f10", "up"].index(name))
+
+
+def place(n):  # a left click on one of the harness's places
+    return op(4, 0, n)
+
+
+def coord(v, span):  # near the screen exactly, far off it in steps of 48
+    return u16(v + 40) if -40 <= v < span + 40 else u16(0xF000 + (v + 98000) // 48)
+
+
+def at(x, y, button=0):  # a click at a screen position
+    return bytes([8 | (button << 4)]) + coord(x, 640) + coord(y, 480)
+
+
+def repeat(times):  # the last event again, 4 * (arg + 1) times
+    return op(11, times // 4 - 1)
+
+
+WAIT = op(9, 0)
+SHOT = op(10, 0)
+ZOOM_IN_200 = key("+") + repeat(64) + repeat(64) + repeat(64) + key("+") + repeat(4) + repeat(4)
+CENTRE_AT_EDGES = b"".join(key("c") + at(x, y) for x, y in [(1, 1), (574, 430), (0, 0), (639, 479), (-500, 9000)])
+TINY_WINDOW = key("w") + at(300, 200) + at(301, 200) + key("w") + at(300, 200) + at(300, 201) + key("w") + at(10, 10) + at(10, 10)
+DISTANCE = key("d") + at(20, 20) + op(3, 0) + coord(300, 640) + coord(260, 480) + at(500, 400) + key("d") + place(15) + place(12)
+CAPTURES = (key("f9") + at(1, 1) + key("f9") + at(500, 400, 1) + key("f10") + at(2, 2) + at(574, 430)
+            + key("f10") + at(100, 100) + at(100, 100, 1) + op(2, 13) + place(13))
+POPUPS = (key("i") + WAIT + key("up") + key("f5") + place(20) + place(23) + place(21) + place(22) + place(24)
+          + key("f5") + op(1, 0, 4) + place(3) + place(25) + place(5) + at(300, 200) + place(24))
+PANEL = b"".join(place(n) + WAIT for n in range(9)) + op(5, 1) + op(6, 1) + op(7, 1) + op(5) + op(3, 0) + u16(0xFFFF) + u16(0xF000) + op(6)
+ZOOM_OUT = key("-") + repeat(64) + repeat(64) + key("o") + key("-") + repeat(16) + SHOT
+KEYS = b"".join(op(1, 0, n) for n in range(27)) + b"".join(op(0, 0, n) for n in range(0, 94, 7)) + key("R") + repeat(32) + key("up") + repeat(32)
+
+write("viewer_session", "plain_tour", bytes([0, 0]) + PANEL + POPUPS + DISTANCE + SHOT)
+write("viewer_session", "zoom_in_200", bytes([0, 0]) + ZOOM_IN_200 + key("c") + at(574, 1) + SHOT)
+write("viewer_session", "no_width", bytes([1, 0]) + TINY_WINDOW + ZOOM_IN_200 + CENTRE_AT_EDGES)
+write("viewer_session", "no_height", bytes([2, 0]) + TINY_WINDOW + ZOOM_OUT + DISTANCE)
+write("viewer_session", "flat_point", bytes([3, 0]) + ZOOM_IN_200 + TINY_WINDOW + ZOOM_OUT + CAPTURES)
+write("viewer_session", "float_max", bytes([4, 0]) + ZOOM_OUT + ZOOM_IN_200 + CENTRE_AT_EDGES + DISTANCE)
+write("viewer_session", "beyond_float", bytes([5, 0]) + ZOOM_OUT + TINY_WINDOW + CENTRE_AT_EDGES)
+write("viewer_session", "no_numbers", bytes([6, 0]) + PANEL + ZOOM_IN_200 + DISTANCE)
+write("viewer_session", "swapped", bytes([7, 2]) + TINY_WINDOW + CENTRE_AT_EDGES + CAPTURES)
+write("viewer_session", "float_steps", bytes([8, 0]) + ZOOM_IN_200 + TINY_WINDOW + DISTANCE)
+write("viewer_session", "tiny", bytes([9, 0]) + ZOOM_OUT + ZOOM_IN_200 + CENTRE_AT_EDGES)
+write("viewer_session", "denormal", bytes([10, 1]) + TINY_WINDOW + ZOOM_OUT + POPUPS)
+write("viewer_session", "far_out", bytes([11, 0]) + CENTRE_AT_EDGES + TINY_WINDOW + ZOOM_OUT)
+write("viewer_session", "entities_limits", bytes([12, 4 << 2 | 5 << 5]) + ZOOM_OUT + CENTRE_AT_EDGES + KEYS)
+write("viewer_session", "zero_limits", bytes([12, 1 << 2 | 1 << 5]) + TINY_WINDOW + CAPTURES + KEYS)
+OWN = dxf((0, "SECTION"), (2, "ENTITIES"), (0, "LINE"), (10, "0"), (20, "0"), (11, "1e30"), (21, "-1e30"),
+          (0, "CIRCLE"), (10, "0"), (20, "0"), (40, "1e38"), (0, "ENDSEC"), (0, "EOF")).encode()
+write("viewer_session", "own_drawing", bytes([0xF0, 0]) + u16(len(OWN)) + OWN + ZOOM_IN_200 + ZOOM_OUT + POPUPS)
+write("viewer_session", "not_a_drawing", bytes([0xF5, 0]) + u16(3) + b"abc" + key("+"))
+write("viewer_session", "script_only", bytes([0, 0xFF]) + bytes(range(256)))
