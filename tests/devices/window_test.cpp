@@ -47,23 +47,29 @@ bool poll_until(Devices& dev, F done, std::chrono::milliseconds limit = 3000ms) 
     return done();
 }
 
+#ifdef ZELK_HAVE_WINDOW
+// A window host of `scale` on the private server, SDL told to use it.
+void open_window(const PrivateXServer& x, Devices& dev, int scale) {
+    setenv("DISPLAY", x.display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    DeviceOptions opt;
+    opt.video = "window";
+    opt.scale = scale;
+    std::string error;
+    ASSERT_TRUE(open_devices_with(dev, opt, error)) << error;
+    ASSERT_TRUE(dev.host && dev.host->is_window()) << "no window on " << x.display;
+}
+#endif
+
 TEST(WindowHost, ShowsThePictureTakesEventsAndRedrawsOnlyOnChange) {
 #ifndef ZELK_HAVE_WINDOW
     GTEST_SKIP() << "built without SDL2";
 #else
     PrivateXServer x;
     if (x.display.empty()) GTEST_SKIP() << "skipped: " << x.why_not;
-    setenv("DISPLAY", x.display.c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-
     Devices dev;
-    DeviceOptions opt;
-    opt.video = "window";
-    opt.scale = 2;
-    std::string error;
-    ASSERT_TRUE(open_devices_with(dev, opt, error)) << error;
-    ASSERT_TRUE(dev.host && dev.host->is_window()) << "no window on " << x.display;
+    ASSERT_NO_FATAL_FAILURE(open_window(x, dev, 2));
 
     Display& d = dev.display;
     ASSERT_TRUE(enter_graphics_mode(d));
@@ -178,17 +184,8 @@ TEST(WindowHost, TitleWheelAndAResizedWindow) {
 #else
     PrivateXServer x;
     if (x.display.empty()) GTEST_SKIP() << "skipped: " << x.why_not;
-    setenv("DISPLAY", x.display.c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-
     Devices dev;
-    DeviceOptions opt;
-    opt.video = "window";
-    opt.scale = 1;
-    std::string error;
-    ASSERT_TRUE(open_devices_with(dev, opt, error)) << error;
-    ASSERT_TRUE(dev.host && dev.host->is_window()) << "no window on " << x.display;
+    ASSERT_NO_FATAL_FAILURE(open_window(x, dev, 1));
     SDL_Window* window = nullptr;
     for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
     ASSERT_NE(window, nullptr);
