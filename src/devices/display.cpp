@@ -480,6 +480,53 @@ void set_pixel(Display& d, int x, int y) {
     ++d.generation;
 }
 
+void set_pixel_run(Display& d, int x, int y, int sx, int sy, std::uint32_t bits, int width) {
+    if (width <= 0) return;
+    width = std::min(width, 32);
+    if (width < 32) bits &= (1u << width) - 1u;
+    d.work += static_cast<std::uint64_t>(std::popcount(bits));
+    if (bits == 0) return;
+    const ColourMasks cm(d.colour);
+    bool changed = false;
+    if (sx == -1 && sy == 0) {
+        // Leftwards: the same pixels as the reversed bits run rightwards from the far end.
+        std::uint32_t reversed = 0;
+        for (int i = 0; i < width; ++i) reversed |= ((bits >> i) & 1u) << (width - 1 - i);
+        bits = reversed;
+        x -= width - 1;
+        sx = 1;
+    }
+    const long long ax = static_cast<long long>(d.vp_x1) + x, ay = static_cast<long long>(d.vp_y1) + y;
+    if (sx == 1 && sy == 0) {
+        // Along a scan line: the bits become a mask over a few whole bytes of each plane.
+        const long long lo = std::max<long long>(ax, d.vp_x1), hi = std::min<long long>(ax + width - 1, d.vp_x2);
+        if (ay < d.vp_y1 || ay > d.vp_y2 || lo > hi) return;
+        const long long x0 = lo & ~7LL;
+        const long long first = ax - x0;  // where pixel x lies from x0; within -38 .. 7
+        const std::uint64_t placed = static_cast<std::uint64_t>(bits) << (64 - width);
+        std::uint64_t mask = first >= 0 ? placed >> first : placed << -first;
+        mask &= (~0ull >> (lo - x0)) & (~0ull << (63 - (hi - x0)));
+        if (mask == 0) return;
+        const std::size_t at = static_cast<std::size_t>(ay) * PLANE_STRIDE + static_cast<std::size_t>(x0 >> 3);
+        const int bytes = static_cast<int>((hi - x0) >> 3) + 1;
+        for (int p = 0; p < 4; ++p) {
+            std::uint8_t* row = d.planes[p].data() + at;
+            for (int i = 0; i < bytes; ++i)
+                apply_byte(row[i], cm.m[p], static_cast<std::uint8_t>(mask >> (56 - 8 * i)), false);
+        }
+        changed = true;
+    } else {
+        for (int i = 0; i < width; ++i) {
+            if (((bits >> (width - 1 - i)) & 1u) == 0) continue;
+            const long long px = ax + static_cast<long long>(i) * sx, py = ay + static_cast<long long>(i) * sy;
+            if (!in_viewport_abs(d, px, py)) continue;
+            plot_abs(d, static_cast<int>(px), static_cast<int>(py), cm, false);
+            changed = true;
+        }
+    }
+    if (changed) ++d.generation;
+}
+
 int get_pixel(const Display& d, int x, int y) {
     const long long ax = static_cast<long long>(d.vp_x1) + x, ay = static_cast<long long>(d.vp_y1) + y;
     if (ax < 0 || ay < 0 || ax >= SCREEN_WIDTH || ay >= SCREEN_HEIGHT) return 0;

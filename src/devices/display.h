@@ -114,6 +114,10 @@ void line_to(Display&, int x, int y);
 void current_position(const Display&, int& x, int& y);
 void set_pixel(Display&, int x, int y);   // current colour; the mask does not apply
 int get_pixel(const Display&, int x, int y);  // index at a viewport pixel, 0 outside the screen
+// The pixels of a run of bits set as by set_pixel, in one call: bit width-1 of `bits` is the
+// pixel (x, y), each lower bit one step of (sx, sy) further; bits from `width` up are ignored.
+// Counts one unit of work per set bit, as that many set_pixel calls would.
+void set_pixel_run(Display&, int x, int y, int sx, int sy, std::uint32_t bits, int width);
 void draw_rectangle(Display&, bool filled, int x1, int y1, int x2, int y2);
 void draw_ellipse(Display&, bool filled, int x1, int y1, int x2, int y2);
 // Paints the region around (x, y) in the current colour up to pixels of `boundary`.

@@ -3,6 +3,7 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -34,11 +35,54 @@ void plot_dot(Display& d, long long x, long long y, bool bold) {
     }
 }
 
+// The ink pixels of a glyph, the bits of its rows within the font's width.
+int ink_pixels(const Glyph& g, int rows, int width) {
+    const std::uint32_t mask = width >= 32 ? ~0u : (1u << width) - 1u;
+    int n = 0;
+    for (int r = 0; r < rows; ++r) n += std::popcount(g.rows[static_cast<std::size_t>(r)] & mask);
+    return n;
+}
+
+// True when every pixel the glyph (with its shadow and bold weight) could set lies beyond the
+// viewport, which would clip them all. The glyph's cell is a rectangle turned by the
+// direction, so its corners bound it.
+bool glyph_beyond_viewport(const Display& d, long long ax, long long ay, TextDirection dir, int rows,
+                           int width, int shadow_depth, bool bold) {
+    long long x_lo = ax, x_hi = ax, y_lo = ay, y_hi = ay;
+    for (const long long dx : {0LL, static_cast<long long>(width) - 1})
+        for (const long long dy : {-static_cast<long long>(rows), -1LL}) {
+            const long long X = ax + dx * dir.c - dy * dir.s, Y = ay + dx * dir.s + dy * dir.c;
+            x_lo = std::min(x_lo, X), x_hi = std::max(x_hi, X);
+            y_lo = std::min(y_lo, Y), y_hi = std::max(y_hi, Y);
+        }
+    if (bold) --x_lo, ++y_hi;
+    x_hi += shadow_depth, y_hi += shadow_depth;
+    return x_hi < 0 || y_hi < 0 || x_lo > d.vp_x2 - d.vp_x1 || y_lo > d.vp_y2 - d.vp_y1;
+}
+
 void draw_glyph(Display& d, const TextState& st, const Glyph& g, long long ax, long long ay,
                 TextDirection dir, int shadow_depth, bool bold) {
     // A font loaded from a file is within these limits; one built by hand may not be.
     const int rows = std::clamp<int>(st.font.rows, 0, FONT_MAX_ROWS);
     const int width = std::clamp<int>(st.font.width, 0, FONT_MAX_WIDTH);
+    // Most glyphs of a drawing seen close up lie off the screen: they are passed over whole,
+    // counted as the pixels they would have stepped over.
+    if (width > 0 && rows > 0 && glyph_beyond_viewport(d, ax, ay, dir, rows, width, shadow_depth, bold)) {
+        d.work += static_cast<std::uint64_t>(ink_pixels(g, rows, width)) * (bold ? 4u : 1u) *
+                  (1u + static_cast<std::uint64_t>(std::max(shadow_depth, 0)));
+        return;
+    }
+    // Plain and level, as most TEXT entities: each glyph row is a run of pixels along a scan line.
+    if (shadow_depth <= 0 && !bold && dir.s == 0 && (dir.c == 1 || dir.c == -1)) {
+        for (int r = 0; r < rows; ++r) {
+            const std::uint32_t bits = g.rows[static_cast<std::size_t>(r)];
+            if (bits == 0) continue;
+            const long long dy = r - rows;
+            set_pixel_run(d, static_cast<int>(ax - dy * dir.s), static_cast<int>(ay + dy * dir.c), dir.c, dir.s,
+                          bits, width);
+        }
+        return;
+    }
     for (int r = 0; r < rows; ++r) {
         const std::uint32_t bits = g.rows[static_cast<std::size_t>(r)];
         if (bits == 0) continue;
@@ -57,8 +101,21 @@ void draw_glyph(Display& d, const TextState& st, const Glyph& g, long long ax, l
     }
 }
 
+// The first glyph of `ch`, through the TEXT drawer's index of the current font when given. An
+// index entry is only taken when it still names a glyph of that character; anything else is
+// searched for as always.
+const Glyph* glyph_of(const TextState& st, const GlyphIndex* index, unsigned char ch) {
+    if (index) {
+        const int i = (*index)[ch];
+        if (i >= 0 && static_cast<std::size_t>(i) < st.font.glyphs.size() &&
+            st.font.glyphs[static_cast<std::size_t>(i)].character == ch)
+            return &st.font.glyphs[static_cast<std::size_t>(i)];
+    }
+    return find_glyph(st.font, ch);
+}
+
 void draw_string_impl(Display& d, TextState& st, int x, int y, std::string_view text, int angle,
-                      int spacing, int shadow_depth, bool bold) {
+                      int spacing, int shadow_depth, bool bold, const GlyphIndex* index = nullptr) {
     const int remembered = get_colour(d);
     set_colour(d, clamp_colour(st.text_colour));
     const TextDirection dir = text_direction(angle);
@@ -108,7 +165,7 @@ void draw_string_impl(Display& d, TextState& st, int x, int y, std::string_view 
                 continue;
             }
         }
-        if (const Glyph* g = find_glyph(st.font, ch)) {
+        if (const Glyph* g = glyph_of(st, index, ch)) {
             draw_glyph(d, st, *g, ax, ay, dir, depth, bold);
             advance();
         }
@@ -186,9 +243,13 @@ void use_text_font(TextState& st, const TextFontChoice& choice) {
     if (auto kept = st.text_fonts.find(std::string_view(choice.file_name)); kept != st.text_fonts.end()) {
         st.font = std::move(kept->second);
         st.text_fonts.erase(kept);
-        return;
+    } else {
+        load_font(st.font, choice.file_name, st.console);
     }
-    load_font(st.font, choice.file_name, st.console);
+    // Where each character's first glyph lies, so a text's characters are not searched for.
+    st.text_glyph_index.fill(-1);
+    for (std::size_t i = st.font.glyphs.size(); i-- > 0;)
+        st.text_glyph_index[st.font.glyphs[i].character] = static_cast<std::int16_t>(i);
 }
 
 }  // namespace
@@ -209,7 +270,10 @@ void draw_text_entity(Display& d, TextState& st, const TextRecord& rec, int enti
     // nearest of them.
     double rot = std::isfinite(rec.rotation) ? std::fmod(static_cast<double>(rec.rotation), 360.0) : 0.0;
     const int angle = static_cast<int>(std::lround(rot / 90.0)) * 90;
-    draw_string_at(d, st, rec.x, rec.y, field_string(rec.text, sizeof rec.text), angle, spacing, 0);
+    int px = 0, py = 0;
+    world_to_pixel(d, rec.x, rec.y, px, py);
+    draw_string_impl(d, st, px, py, field_string(rec.text, sizeof rec.text), angle, spacing, 0, false,
+                     &st.text_glyph_index);
 }
 
 }  // namespace zelk

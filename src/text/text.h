@@ -2,6 +2,8 @@
 // orientations, with an optional drop shadow and bold weight. Calls the display layer only.
 #pragma once
 #include <cstdio>
+#include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -12,6 +14,9 @@
 #include "text/font.h"
 
 namespace zelk {
+
+// Glyph positions in a font by character code, -1 for none.
+using GlyphIndex = std::array<std::int16_t, 256>;
 
 // The current font and the colours kept between calls; marks in strings change the colours.
 struct TextState {
@@ -24,6 +29,7 @@ struct TextState {
     // is current: texts of several heights take turns, and reading the font file again at
     // every change of size was most of the time a redraw took.
     std::map<std::string, BitmapFont, std::less<>> text_fonts;
+    GlyphIndex text_glyph_index{};  // of the font the TEXT drawer made current
 };
 
 // Releases the current font and the TEXT drawer's kept ones.

@@ -83,6 +83,37 @@ TEST(DisplayLine, EndpointsAndCurrentPosition) {
     EXPECT_EQ(y, 15);
 }
 
+// A run of bits sets the same pixels, with the same work, as one set_pixel per set bit: in
+// every direction, across the viewport's edges, with bits above the width ignored.
+TEST(DisplayPixelRun, SetsWhatSetPixelWouldForEachSetBit) {
+    struct Case {
+        int x, y, sx, sy;
+        std::uint32_t bits;
+        int width;
+    };
+    const Case cases[] = {
+        {5, 5, 1, 0, 0xA5u, 8},       {-3, 5, 1, 0, 0xFFu, 8},     {26, 7, 1, 0, 0xFFFFFFFFu, 32},
+        {3, 0, 1, 0, 0x1234u, 13},    {20, 9, -1, 0, 0xB1u, 8},    {2, 9, -1, 0, 0xFFF0Fu, 20},
+        {28, 3, -1, 0, 0x80000001u, 32}, {10, -2, 0, 1, 0x3Du, 6}, {10, 12, 0, -1, 0xF5u, 8},
+        {0, 0, 1, 1, 0xFFu, 8},       {5, 5, 1, 0, 0xF00u, 8},      {5, 5, 1, 0, 0x5u, 0},
+        {5, 11, 1, 0, 0xFFu, 8},      {5, -1, -1, 0, 0xFFu, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " step " << c.sx << "," << c.sy << " bits "
+                                        << std::hex << c.bits << std::dec << " width " << c.width);
+        Display run, single;
+        for (Display* d : {&run, &single}) {
+            set_viewport(*d, 100, 100, 129, 110);
+            set_colour(*d, 13);
+        }
+        set_pixel_run(run, c.x, c.y, c.sx, c.sy, c.bits, c.width);
+        for (int i = 0; i < c.width && i < 32; ++i)
+            if ((c.bits >> (c.width - 1 - i)) & 1u) set_pixel(single, c.x + i * c.sx, c.y + i * c.sy);
+        EXPECT_EQ(run.planes, single.planes);
+        EXPECT_EQ(run.work, single.work);
+    }
+}
+
 TEST(DisplayXor, DrawingTwiceRestoresThePicture) {
     struct Shape {
         const char* name;

@@ -115,6 +115,48 @@ TEST_F(TextFixture, ShadowFallsDownRightInTheShadowColour) {
     }
 }
 
+// A glyph wholly beyond the viewport is passed over without stepping through its pixels. Swept
+// across each edge of a small viewport, at every right angle, bold and with a shadow, the
+// clipped drawing shows exactly the part of the unclipped one inside the viewport, and counts
+// the same work.
+TEST_F(TextFixture, GlyphsAcrossTheViewportEdgesAreClippedExactly) {
+    constexpr int kLeft = 100, kTop = 100, kRight = 140, kBottom = 140;
+    int compared = 0;
+    for (int angle : {0, 90, 180, 270})
+        for (bool bold : {false, true})
+            for (int depth : {0, 2})
+                for (int along = kLeft - 8; along <= kRight + 8; ++along) {
+                    // The anchor runs along the middle row, then along the middle column.
+                    for (const bool across_x : {true, false}) {
+                        const int x = across_x ? along : 120, y = across_x ? 120 : along;
+                        Display full, clipped;
+                        enter_graphics_mode(full);
+                        enter_graphics_mode(clipped);
+                        set_viewport(clipped, kLeft, kTop, kRight, kBottom);
+                        auto draw = [&](Display& on, int px, int py) {
+                            st.text_colour = 5, st.shadow_colour = 9;
+                            if (bold)
+                                draw_string_bold(on, st, px, py, "A", angle, 0, depth);
+                            else
+                                draw_string(on, st, px, py, "A", angle, 0, depth);
+                        };
+                        draw(full, x, y);
+                        draw(clipped, x - kLeft, y - kTop);
+                        SCOPED_TRACE(testing::Message() << "angle " << angle << " bold " << bold << " depth "
+                                                        << depth << " at " << x << "," << y);
+                        ASSERT_EQ(clipped.work, full.work);
+                        for (int py = kTop - 10; py <= kBottom + 10; ++py)
+                            for (int px = kLeft - 10; px <= kRight + 10; ++px) {
+                                const bool inside = px >= kLeft && px <= kRight && py >= kTop && py <= kBottom;
+                                ASSERT_EQ(screen_pixel(clipped, px, py), inside ? screen_pixel(full, px, py) : 0)
+                                    << px << "," << py;
+                                compared += inside && screen_pixel(full, px, py) != 0;
+                            }
+                    }
+                }
+    EXPECT_GT(compared, 0);
+}
+
 TEST_F(TextFixture, BoldDrawsBlocks) {
     draw_string_bold(d, st, 10, 50, "B", 0, 0, 1);
     // The ink pixel (10, 47) becomes the block left of and below it; the shadow block is
