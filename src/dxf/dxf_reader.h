@@ -130,6 +130,9 @@ std::vector<Point2> fit_points_curve(const std::vector<Point2>& fits, bool close
 // blank, Unicode escapes and UTF-8 turned into the fonts' code page where it has the
 // character. The TEXT control codes (%%d and the like) are left for substitute_control_codes.
 std::vector<std::string> mtext_lines(std::string_view text);
+// Lines broken at blanks so none is longer than `columns` characters; a longer word is
+// broken where the line ends. Blanks at a break are dropped.
+std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, std::size_t columns);
 
 // Pure helpers of the readers.
 struct CalendarDate {

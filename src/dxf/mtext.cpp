@@ -142,10 +142,32 @@ std::vector<std::string> mtext_lines(std::string_view text) {
     return lines;
 }
 
+std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, std::size_t columns) {
+    std::vector<std::string> out;
+    columns = std::max<std::size_t>(columns, 1);
+    for (const std::string& line : lines) {
+        std::string_view rest = line;
+        do {
+            if (rest.size() <= columns) {
+                out.emplace_back(rest);
+                break;
+            }
+            // Break at the last blank that leaves the line within its columns; a word longer
+            // than a line is broken where the line ends.
+            std::size_t cut = rest.substr(0, columns + 1).find_last_of(' ');
+            if (cut == std::string_view::npos || cut == 0) cut = columns;
+            out.emplace_back(rest.substr(0, cut));
+            rest.remove_prefix(cut);
+            while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        } while (!rest.empty());
+    }
+    return out;
+}
+
 void read_mtext(DxfReader& r, RecordWriter& out) {
     TextRecord rec;
     set_field(rec.style, "STANDARD");
-    double x = 0, y = 0, height = 0, rotation = 0, spacing_factor = 1;
+    double x = 0, y = 0, height = 0, rotation = 0, spacing_factor = 1, box_width = 0;
     double dir_x = 0, dir_y = 0;
     bool direction = false, embedded = false;
     int attachment = 1;
@@ -165,6 +187,7 @@ void read_mtext(DxfReader& r, RecordWriter& out) {
             case 20: y = to_single(parse_double(value)); break;
             case 30: rec.z = parse_float(value); break;
             case 40: height = to_single(parse_double(value)); break;
+            case 41: box_width = parse_double(value); break;
             case 44: spacing_factor = parse_double(value); break;
             case 50: rotation = parse_double(value); break;
             case 11: dir_x = parse_double(value); direction = true; break;
@@ -181,11 +204,14 @@ void read_mtext(DxfReader& r, RecordWriter& out) {
     if (!std::isfinite(spacing_factor) || spacing_factor <= 0) spacing_factor = 1;
     if (attachment < 1 || attachment > 9) attachment = 1;
 
-    std::vector<std::string> lines = mtext_lines(text);
-    for (std::string& line : lines) {
-        substitute_control_codes(line);
-        if (line.size() > sizeof rec.text) line.resize(sizeof rec.text);
-    }
+    std::vector<std::string> paragraphs = mtext_lines(text);
+    for (std::string& line : paragraphs) substitute_control_codes(line);
+    // Lines wrap at the reference width as the fonts measure it (each character one height),
+    // and in any case at the 80 characters a TEXT record holds, so no word is lost.
+    std::size_t columns = sizeof rec.text;
+    if (std::isfinite(box_width) && box_width > 0 && height > 0)
+        columns = std::clamp<std::size_t>(static_cast<std::size_t>(std::min(box_width / height, 80.0)), 1, sizeof rec.text);
+    const std::vector<std::string> lines = wrap_lines(paragraphs, columns);
     // Each character of a TEXT takes one text height along the line, the bitmap fonts' pitch,
     // so a line is as long as its characters times the height. The attachment point is the
     // corner, middle or side of the block of lines that the insertion point stands for.

@@ -293,6 +293,35 @@ TEST(MText, LinesWithoutTheirFormatting) {
     for (const Case& c : cases) EXPECT_EQ(mtext_lines(c.text), c.lines) << c.text;
 }
 
+TEST(MText, LinesWrapAtTheirWidth) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::size_t columns;
+        std::vector<std::string> wrapped;
+    };
+    const Case cases[] = {
+        {{"short"}, 10, {"short"}},
+        {{"exactly ten"}, 11, {"exactly ten"}},
+        {{"one two three four"}, 9, {"one two", "three", "four"}},
+        {{"one two  three"}, 7, {"one two", "three"}},
+        {{"abcdefghijkl"}, 5, {"abcde", "fghij", "kl"}},
+        {{"a", "", "b c"}, 1, {"a", "", "b", "c"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wrap_lines(c.lines, c.columns), c.wrapped) << c.lines[0];
+    // Through the converter: width 10 at height 2 holds 5 characters a line; without a width
+    // a line still keeps every word, at 80 characters a record.
+    auto texts = [](const std::vector<Record>& records) {
+        std::vector<std::string> t;
+        for (const Record& r : records) t.emplace_back(field_string(decode_text(r.body.data()).text));
+        return t;
+    };
+    EXPECT_EQ(texts(entity_records(dxf_lines({"0", "MTEXT", "8", "0", "40", "2", "41", "10", "1", "ab cd efgh"}))),
+              (std::vector<std::string>{"ab cd", "efgh"}));
+    const std::string words = "word " + std::string(90, 'x');
+    EXPECT_EQ(texts(entity_records(dxf_lines({"0", "MTEXT", "8", "0", "40", "2", "1", words}))),
+              (std::vector<std::string>{"word", std::string(80, 'x'), std::string(10, 'x')}));
+}
+
 // Two lines, attached at each of the nine points: the bottom-left corners of the lines land
 // where a block of lines of that height, each character one height wide, puts them.
 TEST(MText, TwoLinesGiveTwoTextRecordsAtTheirPlaces) {
@@ -350,14 +379,16 @@ TEST(MText, RotationFromTheAngleOrTheDirectionAndLongTextInPieces) {
         EXPECT_NEAR(b.x, c.x1, 1e-4) << c.label;
         EXPECT_NEAR(b.y, c.y1, 1e-4) << c.label;
     }
-    // Groups 3 come first and group 1 last; a line keeps 80 characters, control codes replaced.
-    // The blanks that start a value line are lost, as for TEXT: the token reader passes them.
+    // Groups 3 come first and group 1 last, and join up; a line wraps at the 80 characters a
+    // record holds; control codes are replaced. The blanks that start a value line are lost,
+    // as for TEXT: the token reader passes them.
     const std::string chunk(250, 'x');
     const auto records = entity_records(dxf_lines({"0", "MTEXT", "8", "0", "40", "1", "3", chunk, "3", "yy\\P45%%d",
                                                    "1", " end"}));
-    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(field_string(decode_text(records[0].body.data()).text), std::string(80, 'x'));
-    EXPECT_EQ(field_string(decode_text(records[1].body.data()).text), "45\xF8" "end");
+    EXPECT_EQ(field_string(decode_text(records[3].body.data()).text), std::string(10, 'x') + "yy");
+    EXPECT_EQ(field_string(decode_text(records[4].body.data()).text), "45\xF8" "end");
 }
 
 }  // namespace
