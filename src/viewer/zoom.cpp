@@ -1,5 +1,6 @@
 #include "viewer/zoom.h"
 
+#include <cmath>
 #include <utility>
 
 #include "devices/devices.h"
@@ -10,23 +11,39 @@
 
 namespace zelk {
 
-void zoom_in(ViewWindow& w) {
-    const double d = (double(w.x_max) - w.x_min) / ZOOM_STEP_DIVISOR;
-    w.x_max = float(w.x_max - d);
-    w.x_min = float(w.x_min + d);
-    const double e = (double(w.y_max) - w.y_min) / ZOOM_STEP_DIVISOR;
-    w.y_max = float(w.y_max - e);
-    w.y_min = float(w.y_min + e);
+namespace {
+
+// Each side moves by a quarter of the extent, outwards (sign 1) or inwards (sign -1).
+ViewWindow stepped(const ViewWindow& w, double sign) {
+    const double d = (double(w.x_max) - w.x_min) / ZOOM_STEP_DIVISOR * sign;
+    const double e = (double(w.y_max) - w.y_min) / ZOOM_STEP_DIVISOR * sign;
+    return {float(w.x_min - d), float(w.y_min - e), float(w.x_max + d), float(w.y_max + e)};
 }
 
-void zoom_out(ViewWindow& w) {
-    const double d = (double(w.x_max) - w.x_min) / ZOOM_STEP_DIVISOR;
-    w.x_max = float(w.x_max + d);
-    w.x_min = float(w.x_min - d);
-    const double e = (double(w.y_max) - w.y_min) / ZOOM_STEP_DIVISOR;
-    w.y_max = float(w.y_max + e);
-    w.y_min = float(w.y_min - e);
+bool finite_window(const ViewWindow& w) {
+    return std::isfinite(w.x_min) && std::isfinite(w.y_min) && std::isfinite(w.x_max) && std::isfinite(w.y_max);
 }
+
+// A step past the single-precision range would leave a view of infinities (then NaN, from
+// which only O comes back), and one below its precision a view whose sides meet, which
+// shows the whole drawing on one point and never grows again: such a step is not taken.
+bool usable_step(const ViewWindow& from, const ViewWindow& to) {
+    if (!finite_window(to)) return false;
+    const bool had_width = from.x_max != from.x_min, had_height = from.y_max != from.y_min;
+    const bool has_width = to.x_max != to.x_min, has_height = to.y_max != to.y_min;
+    return (has_width || !had_width) && (has_height || !had_height);
+}
+
+void step(ViewWindow& w, double sign) {
+    const ViewWindow next = stepped(w, sign);
+    if (usable_step(w, next)) w = next;
+}
+
+}  // namespace
+
+void zoom_in(ViewWindow& w) { step(w, -1.0); }
+
+void zoom_out(ViewWindow& w) { step(w, 1.0); }
 
 ViewWindow zoom_window_of(const ViewWindow& limits, double x1, double y1, double x2, double y2) {
     float wx1 = float(x1), wy1 = float(y1), wx2 = float(x2), wy2 = float(y2);
@@ -42,6 +59,8 @@ ViewWindow zoom_window_of(const ViewWindow& limits, double x1, double y1, double
 ViewWindow centred_window(const ViewWindow& view, double wx, double wy) {
     const double hw = (double(view.x_max) - view.x_min) / 2, hh = (double(view.y_max) - view.y_min) / 2;
     ViewWindow r{float(wx - hw), float(wy - hh), float(wx + hw), float(wy + hh)};
+    // A centre so far out that the view would run past the number range keeps the view.
+    if (!finite_window(r)) return view;
     if (r.x_min > r.x_max) std::swap(r.x_min, r.x_max);
     if (r.y_min > r.y_max) std::swap(r.y_min, r.y_max);
     return r;

@@ -12,14 +12,15 @@ constexpr double ZOOM_STEP_DIVISOR = 4.0;
 constexpr double MAX_ZOOM = 1000;
 
 // Each side moves by a quarter of the extent: half as wide and high around the same centre.
+// A step whose view would not be finite, or whose sides would meet, leaves the view as it was.
 void zoom_in(ViewWindow&);
-// The same quarter the other way: 1.5 times as wide and high.
+// The same quarter the other way: 1.5 times as wide and high, under the same guard.
 void zoom_out(ViewWindow&);
 
 // The zoom window of two corner pixels, in any order; the limits when it is narrower than a
 // thousandth of theirs or has no width.
 ViewWindow zoom_window_of(const ViewWindow& limits, double wx1, double wy1, double wx2, double wy2);
-// The view of the same size centred on (wx, wy).
+// The view of the same size centred on (wx, wy); the view itself when that one would not be finite.
 ViewWindow centred_window(const ViewWindow& view, double wx, double wy);
 
 // Modal picks: they end with a left press (or a quit of the host, which leaves the view as

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,61 @@ TEST(ZoomSteps, InAndOutByAQuarterOfTheExtent) {
     zoom_out(flat);
     EXPECT_FLOAT_EQ(flat.x_min, -10);
     EXPECT_FLOAT_EQ(flat.y_min, 10);
+}
+
+TEST(ZoomSteps, AStepPastTheNumberRangeOrBelowItsPrecisionIsNotTaken) {
+    const float big = 3e38f, tiny = std::numeric_limits<float>::denorm_min();
+    struct Case {
+        const char* what;
+        ViewWindow from;
+        bool in;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"out past the largest float", {-big, -big, big, big}, false, false},
+        {"out, only the height overflows", {0, -big, 10, big}, false, false},
+        {"out well inside the range", {-1e37f, -1e37f, 1e37f, 1e37f}, false, true},
+        {"in, sides at the smallest float round together", {-tiny, -tiny, tiny, tiny}, true, false},
+        {"in, only the heights round together", {-1, -tiny, 1, tiny}, true, false},
+        {"in, a small view that still has room", {80, 60, 80.001f, 60.001f}, true, true},
+        {"in, limits of no width keep their zero width", {10, 0, 10, 100}, true, true},
+        {"out, limits of no height keep their zero height", {0, 10, 100, 10}, false, true},
+    };
+    for (const Case& c : cases) {
+        ViewWindow w = c.from;
+        if (c.in)
+            zoom_in(w);
+        else
+            zoom_out(w);
+        EXPECT_TRUE(std::isfinite(w.x_min) && std::isfinite(w.y_min) && std::isfinite(w.x_max) && std::isfinite(w.y_max))
+            << c.what;
+        EXPECT_LE(w.x_min, w.x_max) << c.what;
+        EXPECT_LE(w.y_min, w.y_max) << c.what;
+        const bool moved = w.x_min != c.from.x_min || w.y_min != c.from.y_min || w.x_max != c.from.x_max ||
+                           w.y_max != c.from.y_max;
+        EXPECT_EQ(moved, c.moves) << c.what;
+    }
+    // Many steps either way end on a usable view, from which the other way comes back.
+    ViewWindow w{0, 0, 160, 120};
+    for (int i = 0; i < 300; ++i) zoom_out(w);
+    EXPECT_TRUE(std::isfinite(w.x_max) && w.x_max > w.x_min);
+    zoom_in(w);
+    EXPECT_TRUE(std::isfinite(w.x_max) && w.x_max > w.x_min);
+    for (int i = 0; i < 300; ++i) zoom_in(w);
+    EXPECT_GT(w.x_max, w.x_min);
+    EXPECT_GT(w.y_max, w.y_min);
+    const float narrow = w.x_max - w.x_min;
+    zoom_out(w);
+    EXPECT_GT(w.x_max - w.x_min, narrow) << "zooming out grows the narrowest view again";
+}
+
+TEST(Centre, AViewThatWouldLeaveTheNumberRangeStaysAsItWas) {
+    const ViewWindow view{-3e38f, -1, 3e38f, 1};
+    const ViewWindow r = centred_window(view, 2e38, 0);
+    EXPECT_EQ(r.x_min, view.x_min);
+    EXPECT_EQ(r.x_max, view.x_max);
+    EXPECT_EQ(r.y_min, view.y_min);
+    EXPECT_EQ(r.y_max, view.y_max);
 }
 
 TEST(ZoomSteps, KeysRedrawAndShowTheZoomAndOGoesBackToTheLimits) {
