@@ -168,10 +168,10 @@ CaptureResult take_photo(CaptureScene& s, CaptureCounts& counts) {
     mouse_x_limits(s.devices.mouse, a.x1, a.x2);
     mouse_y_limits(s.devices.mouse, a.y1, a.y2);
     left_pressed(s);
-    bool left = left_pressed(s);
+    MouseClicks press = mouse_presses(s.devices.mouse, 0);
     Point corner = pointer_position(s.devices.mouse);
     // The first corner; the command cannot be cancelled until it is picked.
-    while (!left) {
+    while (press.count == 0) {
         if (quitting(s)) {
             mouse_hide(s.devices.mouse);
             end_rubber_band(s);
@@ -179,10 +179,14 @@ CaptureResult take_photo(CaptureScene& s, CaptureCounts& counts) {
         }
         const Point now = pointer_position(s.devices.mouse);
         if (s.show_position) s.show_position(now.x, now.y);
-        left = left_pressed(s);
-        if (!left && now == corner) wait_for_input(s);
+        press = mouse_presses(s.devices.mouse, 0);
+        if (press.count == 0 && now == corner) wait_for_input(s);
         corner = now;
     }
+    // The corner is where the button went down: a window host may report a move and the
+    // press after it together, after the pointer was last read.
+    corner = {press.x, press.y};
+    bool left = false;
     Point b = corner;
     mouse_hide(s.devices.mouse);
     outline(s, corner, b);

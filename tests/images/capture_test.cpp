@@ -270,6 +270,20 @@ TEST(Photo, EitherDirectionSavesTheSameRectangle) {
     }
 }
 
+TEST(Photo, TheFirstCornerIsWhereTheButtonWentDown) {
+    // A window host may hand over a move and the press that follows it in one look at the
+    // mouse, between the reading of the pointer and the query of the presses: whichever
+    // query takes the click, the corner is the press's own place, not the pointer read before.
+    for (int waits = 4; waits <= 9; ++waits) {
+        SCOPED_TRACE(waits);
+        const std::string script =
+            "wait " + std::to_string(waits) + "\nclick left 100 60\nwait 5\nmove 220 180\nwait 2\nclick left\n";
+        Bench b(script, 300, 150);
+        ASSERT_EQ(b.photo(), CaptureResult::Saved);
+        expect_file_shows(b.album("photo000.pcx"), b, 101, 61, 221, 181);
+    }
+}
+
 TEST(Photo, WholeDrawingAreaAndStartOnThePanel) {
     // Started over the panel: the pointer goes to the middle, and is then held to the area.
     Bench b("wait 5\nmove 0 0\nwait 2\nclick left\nwait 5\nmove 639 479\nwait 2\nclick left\n", 620, 300);
