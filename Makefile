@@ -2,7 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test demo bench package clean
+SANITIZE_BUILD ?= build-sanitize
+
+.PHONY: all deps configure build test sanitize demo bench package clean
 
 all: build
 
@@ -18,6 +20,19 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite again in an address- and undefined-behaviour-sanitizer build (no benchmarks).
+# Undefined behaviour fails the test it happens in; tools/lsan.supp names the system libraries
+# whose leaks are not ours. The windows use SDL's software renderer on a plain X11 framebuffer:
+# the GL driver SDL loads otherwise leaks from a module it unloads, which no suppression can name.
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_SANITIZE=ON -DZELK_BENCH=OFF >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && \
+	  SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
 demo: build
 	@bash tools/demo.sh $(BUILD)
 
@@ -29,4 +44,4 @@ bench: build
 	@bash bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

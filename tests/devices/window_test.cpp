@@ -53,6 +53,11 @@ void open_window(const PrivateXServer& x, Devices& dev, int scale) {
     setenv("DISPLAY", x.display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    // SDL's own software renderer on a plain X11 framebuffer: the GL driver it would load for
+    // either otherwise leaves allocations behind in a module it has unloaded, which the leak
+    // checker of the sanitizer build cannot tell from ours.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     DeviceOptions opt;
     opt.video = "window";
     opt.scale = scale;
