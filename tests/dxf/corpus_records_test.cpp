@@ -66,10 +66,7 @@ TEST(CorpusRecords, EveryDrawingGivesTheSameRecordsAsBefore) {
     std::map<std::string, std::uint64_t> expected;
     for (const RecordsHash& r : kRecordHashes) expected[std::string(r.file)] = r.hash;
     int drawings = 0;
-    for (const auto& entry : fs::directory_iterator(corpus)) {
-        const fs::path p = entry.path();
-        const std::string ext = p.extension().string();
-        if (ext != ".dxf" && ext != ".DXF") continue;
+    for (const fs::path& p : dxf_files_in(corpus)) {
         const std::string name = p.filename().string();
         ++drawings;
         const std::uint64_t h = records_hash(p);

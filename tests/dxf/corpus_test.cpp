@@ -119,10 +119,7 @@ TEST(Corpus, EveryDrawingConvertsAndCountsAgree) {
     if (!fs::is_directory(corpus)) GTEST_SKIP() << "corpus folder " << corpus << " is missing: skipped";
     std::set<std::pair<std::string, std::string>> expected_seen;
     int drawings = 0;
-    for (const auto& entry : fs::directory_iterator(corpus)) {
-        const fs::path p = entry.path();
-        const std::string ext = p.extension().string();
-        if (ext != ".dxf" && ext != ".DXF") continue;
+    for (const fs::path& p : dxf_files_in(corpus)) {
         const std::string name = p.filename().string();
         SCOPED_TRACE(name);
         Json j;

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -58,6 +59,17 @@ struct TempDir {
         return names;
     }
 };
+
+// The drawings (".dxf" or ".DXF") of a folder, by name.
+inline std::vector<std::filesystem::path> dxf_files_in(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string ext = e.path().extension().string();
+        if (ext == ".dxf" || ext == ".DXF") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 inline Bytes read_all(std::FILE* f) {
     Bytes b;
