@@ -1,5 +1,6 @@
 #include "viewer/setup_view.h"
 
+#include <cfloat>
 #include <cstdio>
 
 #include "devices/display.h"
@@ -12,6 +13,14 @@
 
 namespace zelk {
 
+namespace {
+
+// A fit widens one direction by up to a third: near the float range's ends that would be an
+// infinite window, which maps the whole drawing onto one point and reads back as not-a-number.
+float within_float_range(double v) { return v > FLT_MAX ? FLT_MAX : v < -FLT_MAX ? -FLT_MAX : float(v); }
+
+}  // namespace
+
 ViewWindow fitted_window(ViewWindow request, int screen_width, int screen_height) {
     const double w = double(request.x_max) - request.x_min;
     const double h = double(request.y_max) - request.y_min;
@@ -21,12 +30,12 @@ ViewWindow fitted_window(ViewWindow request, int screen_width, int screen_height
     ViewWindow fitted = request;
     if (r > 1.0) {
         const double c = request.y_min + h / 2, d = (w / 2) / s;
-        fitted.y_min = float(c - d);
-        fitted.y_max = float(c + d);
+        fitted.y_min = within_float_range(c - d);
+        fitted.y_max = within_float_range(c + d);
     } else {
         const double c = request.x_min + w / 2, d = (h / 2) * s;
-        fitted.x_min = float(c - d);
-        fitted.x_max = float(c + d);
+        fitted.x_min = within_float_range(c - d);
+        fitted.x_max = within_float_range(c + d);
     }
     return fitted;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -46,6 +48,26 @@ TEST(FittedWindow, ZeroHeightCountsAsWideAndDegenerateRequestsStayFinite) {
     EXPECT_FLOAT_EQ(dot.x_min, 3);
 }
 
+TEST(FittedWindow, AFitPastTheFloatRangeKeepsToItsEnds) {
+    const float m = FLT_MAX;
+    struct Case {
+        const char* label;
+        ViewWindow request, fitted;
+    };
+    const Case cases[] = {
+        {"square at the range's ends", {-m, -m, m, m}, {-m, -m, m, m}},
+        {"tall, widened past them", {-1e38f, -3e38f, 1e38f, 3e38f}, {-m, -3e38f, m, 3e38f}},
+        {"wide near the top, heightened past it", {-3.4e38f, 3e38f, 3.4e38f, 3.4e38f}, {-3.4e38f, 6.5e37f, 3.4e38f, m}},
+    };
+    for (const Case& c : cases) {
+        const ViewWindow f = fitted_window(c.request, 640, 480);
+        EXPECT_FLOAT_EQ(f.x_min, c.fitted.x_min) << c.label;
+        EXPECT_FLOAT_EQ(f.y_min, c.fitted.y_min) << c.label;
+        EXPECT_FLOAT_EQ(f.x_max, c.fitted.x_max) << c.label;
+        EXPECT_FLOAT_EQ(f.y_max, c.fitted.y_max) << c.label;
+    }
+}
+
 struct ViewFixture {
     Display display;
     MouseDriver mouse;
@@ -76,6 +98,16 @@ TEST(SetupView, BatchFillsTheWholeScreenWithTheBackground) {
         EXPECT_NEAR(px, 320, 1);
         EXPECT_NEAR(py, 240, 1);
     }
+}
+
+TEST(SetupView, LimitsAtTheFloatRangesEndsReadBackAsNumbers) {
+    ViewFixture f;
+    setup_view(f.ctx, VIDEO_MODE_VGA_HI, {-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX}, 0);
+    double wx = 0, wy = 0;
+    pixel_to_world(f.display, 287, 215, wx, wy);  // the drawing area's middle
+    EXPECT_TRUE(std::isfinite(wx) && std::isfinite(wy)) << wx << " " << wy;
+    EXPECT_LT(std::fabs(wx), 1e37);
+    EXPECT_LT(std::fabs(wy), 1e37);
 }
 
 TEST(SetupView, InteractiveFramesTheDrawingAreaOnceAndClearsItEveryPass) {
