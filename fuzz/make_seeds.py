@@ -263,8 +263,13 @@ def u16(v):
     return struct.pack("<H", v)
 
 
+NAMED = ["f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12", "up", "down", "left", "right",
+         "home", "end", "pgup", "pgdn", "insert", "delete", "enter", "esc", "tab", "backspace", "space"]
+COMMANDS = ["+", "-", "o", "w", "c", "i", "d", "f", "g", "b", "R", "r", "f5", "f9", "f10", "e"]
+
+
 def key(name):
-    return op(2, ["+", "-", "o", "w", "c", "i", "d", "f", "g", "b", "R", "r", "f5", "f9", "f10", "up"].index(name))
+    return op(2, COMMANDS.index(name)) if name in COMMANDS else op(1, 0, NAMED.index(name))
 
 
 def place(n):  # a left click on one of the harness's places
@@ -290,12 +295,12 @@ CENTRE_AT_EDGES = b"".join(key("c") + at(x, y) for x, y in [(1, 1), (574, 430), 
 TINY_WINDOW = key("w") + at(300, 200) + at(301, 200) + key("w") + at(300, 200) + at(300, 201) + key("w") + at(10, 10) + at(10, 10)
 DISTANCE = key("d") + at(20, 20) + op(3, 0) + coord(300, 640) + coord(260, 480) + at(500, 400) + key("d") + place(15) + place(12)
 CAPTURES = (key("f9") + at(1, 1) + key("f9") + at(500, 400, 1) + key("f10") + at(2, 2) + at(574, 430)
-            + key("f10") + at(100, 100) + at(100, 100, 1) + op(2, 13) + place(13))
+            + key("f10") + at(100, 100) + at(100, 100, 1) + key("f9") + place(13))
 POPUPS = (key("i") + WAIT + key("up") + key("f5") + place(20) + place(23) + place(21) + place(22) + place(24)
           + key("f5") + op(1, 0, 4) + place(3) + place(25) + place(5) + at(300, 200) + place(24))
 PANEL = b"".join(place(n) + WAIT for n in range(9)) + op(5, 1) + op(6, 1) + op(7, 1) + op(5) + op(3, 0) + u16(0xFFFF) + u16(0xF000) + op(6)
 ZOOM_OUT = key("-") + repeat(64) + repeat(64) + key("o") + key("-") + repeat(16) + SHOT
-KEYS = b"".join(op(1, 0, n) for n in range(27)) + b"".join(op(0, 0, n) for n in range(0, 94, 7)) + key("R") + repeat(32) + key("up") + repeat(32)
+KEYS = b"".join(op(1, 0, n) for n in range(len(NAMED))) + b"".join(op(0, 0, n) for n in range(0, 94, 7)) + key("R") + repeat(32) + key("up") + repeat(32)
 
 write("viewer_session", "plain_tour", bytes([0, 0]) + PANEL + POPUPS + DISTANCE + SHOT)
 write("viewer_session", "zoom_in_200", bytes([0, 0]) + ZOOM_IN_200 + key("c") + at(574, 1) + SHOT)
@@ -316,4 +321,5 @@ OWN = dxf((0, "SECTION"), (2, "ENTITIES"), (0, "LINE"), (10, "0"), (20, "0"), (1
           (0, "CIRCLE"), (10, "0"), (20, "0"), (40, "1e38"), (0, "ENDSEC"), (0, "EOF")).encode()
 write("viewer_session", "own_drawing", bytes([0xF0, 0]) + u16(len(OWN)) + OWN + ZOOM_IN_200 + ZOOM_OUT + POPUPS)
 write("viewer_session", "not_a_drawing", bytes([0xF5, 0]) + u16(3) + b"abc" + key("+"))
+write("viewer_session", "extents", bytes([4, 0]) + key("e") + ZOOM_OUT + key("e") + TINY_WINDOW + key("e"))
 write("viewer_session", "script_only", bytes([0, 0xFF]) + bytes(range(256)))

@@ -132,7 +132,7 @@ constexpr const char* kKeyNames[] = {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "
                                      "enter", "esc", "tab", "backspace", "space"};
 // The viewer's own command keys, short of the quit keys.
 constexpr const char* kCommandKeys[] = {"+", "-", "o", "w", "c", "i", "d", "f", "g", "b", "R", "r", "f5", "f9", "f10",
-                                        "up"};
+                                        "e"};
 // Places worth hitting: the panel buttons' middles, the drawing area's corners and edges, the
 // screen's, the layer window's marks, page buttons and OK, and far off the screen.
 constexpr int kPlaces[][2] = {
