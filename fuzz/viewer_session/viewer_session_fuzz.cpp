@@ -190,8 +190,9 @@ std::string make_script(Bytes in, const std::string& shot_stem) {
                                          : "wait";
                 break;
             case 11: {
-                // The last event again, up to 64 times: zooms in or out by the hundred.
-                const std::string last = lines.empty() ? "wait" : lines.back();
+                // The last event again, up to 64 times: zooms in or out by the hundred. Shots
+                // are not repeated (see above).
+                const std::string last = lines.empty() || lines.back().rfind("shot", 0) == 0 ? "wait" : lines.back();
                 for (int i = 0; i < 4 * (arg + 1) && lines.size() + 1 < kMaxEvents; ++i) lines.push_back(last);
                 line = last;
                 break;
