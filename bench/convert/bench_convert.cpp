@@ -1,8 +1,13 @@
 // zelk-bench-convert [FILE.dxf] [MB]: times the conversion of a drawing against merely reading the
 // same file and counting its white-space-separated tokens, and reports the peak memory. Without
 // FILE, a drawing of MB megabytes (default 100) is generated in a temporary directory first.
+// Both are timed twice: inside this program, and as whole processes, the way a user meets
+// them: `zelk -Q -V FILE` with no display (it converts, then ends with code 5 when graphics
+// mode cannot be had) beside `zelk-bench-convert --count-tokens FILE`.
 // Goals: conversion within 2x of the token count, peak memory under 16 MB.
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -86,9 +91,51 @@ Conversion convert(const std::string& path, const std::string& out_dir) {
     return result;
 }
 
+struct ProcessRun {
+    int status = -1;  // exit code, or -1 when it did not exit normally
+    double seconds = 0;
+    double peak_mb = 0;
+};
+
+// Runs `args` as a child process in `dir` with no display, its output thrown away, and waits
+// for it: wall time, exit code and the child's own peak memory.
+ProcessRun run_process(const std::vector<std::string>& args, const std::string& dir) {
+    ProcessRun r;
+    const auto t = Clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) return r;
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        setenv("ZELK_VIDEO", "none", 1);
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return r;
+    r.seconds = seconds_since(t);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.peak_mb = usage.ru_maxrss / 1024.0;
+    return r;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The plain token count as a process of its own, for the whole-process comparison.
+    if (argc == 3 && std::string(argv[1]) == "--count-tokens") {
+        std::printf("%llu\n", static_cast<unsigned long long>(count_tokens(argv[2])));
+        return 0;
+    }
     const fs::path work = fs::temp_directory_path() / ("zelk-bench-" + std::to_string(::getpid()));
     fs::create_directories(work);
     const std::string out_dir = work.string() + "/";
@@ -137,6 +184,25 @@ int main(int argc, char** argv) {
     std::printf("ratio:       %.2fx the token count (goal: at most 2x)  %s\n", best_convert / best_tokens,
                 best_convert <= 2 * best_tokens ? "ok" : "MISSED");
     std::printf("peak memory: %.1f MB (goal: under 16 MB)  %s\n", peak_mb, peak_mb < 16 ? "ok" : "MISSED");
+
+    // The same as whole processes: start-up, reading, writing and the exit routine included.
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    const std::string dxf = fs::absolute(path).string();
+    ProcessRun best_count, best_zelk;
+    best_count.seconds = best_zelk.seconds = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        const ProcessRun count = run_process({self, "--count-tokens", dxf}, out_dir);
+        if (count.seconds < best_count.seconds) best_count = count;
+        const ProcessRun zelk = run_process({ZELK_EXE, "-Q", "-V", dxf}, out_dir);
+        if (zelk.seconds < best_zelk.seconds) best_zelk = zelk;
+    }
+    std::printf("as processes: token count %.3f s; zelk -Q -V with no display %.3f s (exit %d), %.1f MB peak\n",
+                best_count.seconds, best_zelk.seconds, best_zelk.status, best_zelk.peak_mb);
+    std::printf("ratio:       %.2fx the token count as processes (goal: at most 2x)  %s\n",
+                best_zelk.seconds / best_count.seconds,
+                best_zelk.status == 5 && best_zelk.seconds <= 2 * best_count.seconds ? "ok" : "MISSED");
+    std::printf("peak memory of zelk: %.1f MB (goal: under 16 MB)  %s\n", best_zelk.peak_mb,
+                best_zelk.peak_mb < 16 ? "ok" : "MISSED");
     std::error_code ec;
     fs::remove_all(work, ec);
     return 0;

@@ -1,9 +1,11 @@
 // zelk-bench-render [FILE.dxf] [MB]: converts a drawing, then times redrawing it (batch
-// passes on the software display) at its limits and at a 10x zoom on the limits' centre,
-// beside the time to merely read "out.rdx" once through the record reader. Without FILE a
-// drawing of MB megabytes (default 100) is generated in a temporary directory first.
-// Goal: a redraw at the limits within 3x of the read time. Run by hand, not by ctest.
-// A third argument, 1 to 5, runs only that one of the five passes (for a profiler).
+// passes on the software display) at its limits, with fill on, at a 10x zoom on the limits'
+// centre and in fast display, beside the conversion of the same drawing in the same run and
+// the time to merely read "out.rdx" once through the record reader. Without FILE a drawing of
+// MB megabytes (default 100) is generated in a temporary directory first. Each time is the
+// best of three. Goals: a pass at the limits within 1.2x the conversion, one at a 10x zoom no
+// slower than at the limits, one with fill on within 4x the conversion. Run by hand, not by
+// ctest. A third argument, 1 to 5, runs only that one of the five passes (for a profiler).
 #include <unistd.h>
 
 #include <algorithm>
@@ -143,13 +145,20 @@ int main(int argc, char** argv) {
     zelk::DrawingInfo info;
     zelk::DisplayFlags flags;
     flags.bits = zelk::DISPLAY_QUIET;
-    std::FILE* dxf = std::fopen(dxf_path.c_str(), "rb");
-    std::FILE* rdx = std::fopen((dir + "out.rdx").c_str(), "w+b");
-    if (!dxf || !rdx) {
-        std::fprintf(stderr, "cannot open %s or the record file\n", dxf_path.c_str());
-        return 1;
-    }
-    {
+    std::FILE* rdx = nullptr;
+    // Each round converts afresh into new record files.
+    double convert_time = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        if (rdx) std::fclose(rdx);
+        tables = zelk::DrawingTables{};
+        info = zelk::DrawingInfo{};
+        flags.bits = zelk::DISPLAY_QUIET;
+        std::FILE* dxf = std::fopen(dxf_path.c_str(), "rb");
+        rdx = std::fopen((dir + "out.rdx").c_str(), "w+b");
+        if (!dxf || !rdx) {
+            std::fprintf(stderr, "cannot open %s or the record file\n", dxf_path.c_str());
+            return 1;
+        }
         const auto t = Clock::now();
         zelk::DxfInput input(dxf);
         zelk::DxfReader reader(input, tables, info, flags);
@@ -157,10 +166,11 @@ int main(int argc, char** argv) {
         zelk::RecordWriter writer(rdx);
         zelk::convert_dxf(reader, writer);
         writer.flush();
-        std::printf("converted in %.2f s: out.rdx %.1f MB, %zu blocks\n", seconds_since(t),
-                    std::ftell(rdx) / 1e6, tables.blocks.block_count);
+        convert_time = std::min(convert_time, seconds_since(t));
+        std::fclose(dxf);
     }
-    std::fclose(dxf);
+    std::printf("converted in %.3f s: out.rdx %.1f MB, %zu blocks\n", convert_time, std::ftell(rdx) / 1e6,
+                tables.blocks.block_count);
 
     std::uint64_t records = 0;
     const double read_time = best_of(3, [&] { records = read_records(rdx); });
@@ -202,7 +212,7 @@ int main(int argc, char** argv) {
         {"redraw fast (-F):      ", limits, zelk::DISPLAY_QUIET | zelk::DISPLAY_FAST, nullptr},
     };
     const int only = argc > 3 ? std::atoi(argv[3]) : 0;
-    double at_limits = 0;
+    double times[5] = {};
     for (const View& v : views) {
         if (only != 0 && &v != &views[only - 1]) continue;
         flags.bits = v.bits;
@@ -213,14 +223,22 @@ int main(int argc, char** argv) {
             zelk::draw_record_file(ctx, rdx, v.window, zelk::BATCH_VIEW);
             budget_spent = ctx.block_records_left <= 0;
         });
-        if (at_limits == 0) at_limits = t;
-        std::printf("%s%8.3f s  (%.1f M entities/s; %.2fx the read)  picture %016llx%s\n", v.name, t,
-                    double(entities) / t / 1e6, t / read_time,
+        times[&v - views] = t;
+        std::printf("%s%8.3f s  %5.2fx the conversion  %5.1f M entities/s  picture %016llx%s\n", v.name, t,
+                    t / convert_time, double(entities) / t / 1e6,
                     static_cast<unsigned long long>(zelk::picture_hash(display)),
                     budget_spent ? "  (block budget spent: inserts left out)" : "");
     }
-    std::printf("goal: redraw at the limits within 3x of the read: %s\n",
-                at_limits <= 3 * read_time ? "met" : "NOT met");
+    auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
+    if (times[0] > 0)
+        std::printf("goal: at the limits within 1.2x the conversion: %.2fx, %s\n", times[0] / convert_time,
+                    verdict(times[0] <= 1.2 * convert_time));
+    if (times[2] > 0)
+        std::printf("goal: fill on within 4x the conversion: %.2fx, %s\n", times[2] / convert_time,
+                    verdict(times[2] <= 4 * convert_time));
+    if (times[0] > 0 && times[3] > 0)
+        std::printf("goal: a 10x zoom no slower than the limits: %.2fx the limits, %s\n", times[3] / times[0],
+                    verdict(times[3] <= times[0]));
 
     std::fclose(rdx);
     std::error_code ec;

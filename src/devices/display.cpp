@@ -593,12 +593,23 @@ void draw_ellipse(Display& d, bool filled, int x1, int y1, int x2, int y2) {
     ++d.generation;
 }
 
-void flood_fill(Display& d, int x, int y, int boundary) {
-    d.work += DISPLAY_CALL_WORK;
-    const long long sx = static_cast<long long>(d.vp_x1) + x, sy = static_cast<long long>(d.vp_y1) + y;
-    if (!in_viewport_abs(d, sx, sy)) return;
-    boundary &= 15;
-    // One bit per pixel that may still be painted: inside the viewport, not of the boundary
+namespace {
+
+struct PixelBox {
+    int x1, y1, x2, y2;  // absolute, both corners included
+};
+
+struct FillSpan {
+    std::int16_t y, l, r;
+};
+
+// The region of the seed (absolute pixels) up to pixels of `boundary`, within `clip` (inside
+// the viewport). Painted as it is found when `spans` is null; otherwise gathered there, and
+// false as soon as the region reaches `ring`, the border of the clip that lies inside the
+// viewport: the region then runs on beyond it.
+bool flood_region(Display& d, int sx, int sy, int boundary, const PixelBox& clip, const PixelBox* ring,
+                  std::vector<FillSpan>* spans) {
+    // One bit per pixel that may still be painted: inside the clip, not of the boundary
     // colour, not painted yet. Painting clears the bit, so the fill ends whatever colours the
     // region already holds, and memory is this map plus a stack of run starts. A row's bits
     // are worked out from the planes when the fill first reaches it (always before it paints
@@ -607,7 +618,7 @@ void flood_fill(Display& d, int x, int y, int boundary) {
     bool ready[SCREEN_HEIGHT] = {};
     std::uint64_t vp_mask[kWords];
     for (int wi = 0; wi < kWords; ++wi) {
-        const int lo = std::max(d.vp_x1, wi * 64), hi = std::min(d.vp_x2, wi * 64 + 63);
+        const int lo = std::max(clip.x1, wi * 64), hi = std::min(clip.x2, wi * 64 + 63);
         vp_mask[wi] = lo > hi ? 0 : (~0ULL >> (lo - wi * 64)) & (~0ULL << (63 - (hi - wi * 64)));
     }
     auto row_of = [&](int row) -> std::uint64_t* {
@@ -628,7 +639,7 @@ void flood_fill(Display& d, int x, int y, int boundary) {
         }
         return open[row];
     };
-    if (!bit_set(row_of(static_cast<int>(sy)), static_cast<int>(sx))) return;
+    if (!bit_set(row_of(sy), sx)) return true;
 
     const ColourMasks cm(d.colour);
     struct Seed {
@@ -645,10 +656,15 @@ void flood_fill(Display& d, int x, int y, int boundary) {
         const int l = find_clear_left(row, s.x) + 1;
         const int r = find_right(row, s.x, false) - 1;
         clear_bits(row, l, r);
-        fill_span_abs(d, s.y, l, r, cm, false);
         d.work += static_cast<std::uint64_t>(r - l + 1) / 8 + 1;
+        if (spans) {
+            if (ring && (s.y == ring->y1 || s.y == ring->y2 || l == ring->x1 || r == ring->x2)) return false;
+            spans->push_back({s.y, static_cast<std::int16_t>(l), static_cast<std::int16_t>(r)});
+        } else {
+            fill_span_abs(d, s.y, l, r, cm, false);
+        }
         for (int ny : {s.y - 1, s.y + 1}) {
-            if (ny < d.vp_y1 || ny > d.vp_y2) continue;
+            if (ny < clip.y1 || ny > clip.y2) continue;
             const std::uint64_t* nrow = row_of(ny);
             int cx = l;
             while (cx <= r) {
@@ -659,7 +675,39 @@ void flood_fill(Display& d, int x, int y, int boundary) {
             }
         }
     }
+    return true;
+}
+
+}  // namespace
+
+void flood_fill(Display& d, int x, int y, int boundary) {
+    d.work += DISPLAY_CALL_WORK;
+    const long long sx = static_cast<long long>(d.vp_x1) + x, sy = static_cast<long long>(d.vp_y1) + y;
+    if (!in_viewport_abs(d, sx, sy)) return;
+    flood_region(d, static_cast<int>(sx), static_cast<int>(sy), boundary & 15, {d.vp_x1, d.vp_y1, d.vp_x2, d.vp_y2},
+                 nullptr, nullptr);
     ++d.generation;
+}
+
+void flood_fill_inside(Display& d, int x, int y, int boundary, int x1, int y1, int x2, int y2) {
+    d.work += DISPLAY_CALL_WORK;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    const long long sx = static_cast<long long>(d.vp_x1) + x, sy = static_cast<long long>(d.vp_y1) + y;
+    // The box one pixel wider on every side: its border is the ring the region may not reach.
+    const PixelBox ring{static_cast<int>(std::clamp<long long>(static_cast<long long>(d.vp_x1) + x1 - 1, -2, SCREEN_WIDTH + 1)),
+                        static_cast<int>(std::clamp<long long>(static_cast<long long>(d.vp_y1) + y1 - 1, -2, SCREEN_HEIGHT + 1)),
+                        static_cast<int>(std::clamp<long long>(static_cast<long long>(d.vp_x1) + x2 + 1, -2, SCREEN_WIDTH + 1)),
+                        static_cast<int>(std::clamp<long long>(static_cast<long long>(d.vp_y1) + y2 + 1, -2, SCREEN_HEIGHT + 1))};
+    if (sx <= ring.x1 || sx >= ring.x2 || sy <= ring.y1 || sy >= ring.y2) return;  // the seed lies outside
+    if (!in_viewport_abs(d, sx, sy)) return;
+    const PixelBox clip{std::max(ring.x1, d.vp_x1), std::max(ring.y1, d.vp_y1), std::min(ring.x2, d.vp_x2),
+                        std::min(ring.y2, d.vp_y2)};
+    std::vector<FillSpan> spans;
+    if (!flood_region(d, static_cast<int>(sx), static_cast<int>(sy), boundary & 15, clip, &ring, &spans)) return;
+    const ColourMasks cm(d.colour);
+    for (const FillSpan& f : spans) fill_span_abs(d, f.y, f.l, f.r, cm, false);
+    if (!spans.empty()) ++d.generation;
 }
 
 void move_to_w(Display& d, double x, double y) {
@@ -884,6 +932,22 @@ void flood_fill_w(Display& d, double x, double y, int boundary) {
     world_to_pixel_d(d, x, y, px, py);
     if (!std::isfinite(px) || !std::isfinite(py)) return;
     flood_fill(d, to_pixel(px), to_pixel(py), boundary);
+}
+
+void flood_fill_inside_w(Display& d, double x, double y, int boundary, double x1, double y1, double x2,
+                         double y2) {
+    double px, py, ax, ay, bx, by;
+    world_to_pixel_d(d, x, y, px, py);
+    if (!std::isfinite(px) || !std::isfinite(py)) return;
+    world_to_pixel_d(d, x1, y1, ax, ay);
+    world_to_pixel_d(d, x2, y2, bx, by);
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) {
+        flood_fill(d, to_pixel(px), to_pixel(py), boundary);  // no box to go by
+        return;
+    }
+    // Whole pixels around the box, a pixel more than the rounding of any line within it.
+    flood_fill_inside(d, to_pixel(px), to_pixel(py), boundary, to_pixel(std::min(ax, bx)) - 1,
+                      to_pixel(std::min(ay, by)) - 1, to_pixel(std::max(ax, bx)) + 1, to_pixel(std::max(ay, by)) + 1);
 }
 
 void set_text_window(Display& d, int row1, int col1, int row2, int col2) {

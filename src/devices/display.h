@@ -123,6 +123,11 @@ void draw_ellipse(Display&, bool filled, int x1, int y1, int x2, int y2);
 // Paints the region around (x, y) in the current colour up to pixels of `boundary`.
 // A seed outside the viewport, or on a boundary pixel, does nothing.
 void flood_fill(Display&, int x, int y, int boundary);
+// The same fill, painted only when the region stays within the box (x1, y1)-(x2, y2): a
+// region that runs on beyond the box is left unpainted, as is a seed outside it. For the
+// fill of an outline drawn within the box, which must not run out through a gap over the
+// screen. The parts of the box beyond the viewport are clipped as in every fill.
+void flood_fill_inside(Display&, int x, int y, int boundary, int x1, int y1, int x2, int y2);
 
 // World drawing: the same operations through the world window. Coordinates may be huge,
 // infinite or not a number; they are clipped before any stepping. A line's far ends are
@@ -140,6 +145,9 @@ void fill_rectangle_w(Display&, double x1, double y1, double x2, double y2);
 // drawer may then leave out what it would draw there. True whenever that is not certain.
 bool world_box_may_show(const Display&, double x1, double y1, double x2, double y2);
 void flood_fill_w(Display&, double x, double y, int boundary);
+// flood_fill_inside through the world window, the box given by two world corners and taken a
+// pixel wider than their rounding; a box that maps to no pixels fills as flood_fill_w.
+void flood_fill_inside_w(Display&, double x, double y, int boundary, double x1, double y1, double x2, double y2);
 
 // Text window on the 30x80 grid of 8x16 cells, and writing a string at the text position
 // in the text colour (code page 437 bytes).

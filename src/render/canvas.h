@@ -21,6 +21,12 @@ struct WorldCanvas {
     virtual void set_pixel(double x, double y) = 0;  // the mask does not apply
     // Paints the region around (x, y) in the current colour up to pixels of `boundary`.
     virtual void flood_fill(double x, double y, int boundary) = 0;
+    // The fill of a shape outlined within the world box (x1, y1)-(x2, y2): a region that would
+    // run on beyond the box is not the shape's inside, and is left unpainted. A canvas that
+    // cannot tell fills as flood_fill.
+    virtual void flood_fill_inside(double x, double y, int boundary, double, double, double, double) {
+        flood_fill(x, y, boundary);
+    }
     // A TEXT record whose layer is shown, in the colour the layer selection chose.
     virtual void text(const TextRecord& record, int entity_colour, bool fast,
                       const ScreenRect& drawing_area, const ViewWindow& fitted_window) = 0;
@@ -41,6 +47,7 @@ struct DisplayCanvas final : WorldCanvas {
     void line_to(double x, double y) override;
     void set_pixel(double x, double y) override;
     void flood_fill(double x, double y, int boundary) override;
+    void flood_fill_inside(double x, double y, int boundary, double x1, double y1, double x2, double y2) override;
     void text(const TextRecord& record, int entity_colour, bool fast,
               const ScreenRect& drawing_area, const ViewWindow& fitted_window) override;
     bool may_show(double x1, double y1, double x2, double y2) override;

@@ -1,4 +1,5 @@
 // Circles, arcs, traces, solids and the fills.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,16 @@ PointF corner(const Corner3& c) { return {c.x, c.y}; }
 
 PointD midpoint(PointF p, PointF q) {
     return {p.x + (double(q.x) - p.x) / 2, p.y + (double(q.y) - p.y) / 2};
+}
+
+// A fill from `seed` that stays within the box of the shape's corners. A seed that misses a
+// shape thinner than a pixel, or one beside a corner of a self-crossing outline, lies outside
+// the outline: its region is the screen around the shape, and a fill of it would paint over
+// the whole picture.
+void fill_within(RenderContext& ctx, PointD seed, const PointF (&c)[4]) {
+    float x1 = c[0].x, y1 = c[0].y, x2 = c[0].x, y2 = c[0].y;
+    for (const PointF& p : c) x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
+    ctx.canvas->flood_fill_inside(seed.x, seed.y, ctx.entity_colour, x1, y1, x2, y2);
 }
 
 }  // namespace
@@ -95,7 +106,7 @@ void draw_trace(RenderContext& ctx, TraceRecord trace) {
     if (fill) {
         const float sx = c[0].x + (c[3].x - c[0].x) / 2;
         const float sy = c[0].y + (c[3].y - c[0].y) / 2;
-        ctx.canvas->flood_fill(sx, sy, ctx.entity_colour);
+        fill_within(ctx, {sx, sy}, {corner(c[0]), corner(c[1]), corner(c[2]), corner(c[3])});
         outline_in_layer_style(ctx);
     }
 }
@@ -114,7 +125,7 @@ void draw_solid(RenderContext& ctx, SolidRecord solid) {
 
 void fill_quad(RenderContext& ctx, PointF p1, PointF p2, PointF p3, PointF p4) {
     const PointD m12 = midpoint(p1, p2), m34 = midpoint(p3, p4);
-    auto fill_from = [&](PointD seed) { ctx.canvas->flood_fill(seed.x, seed.y, ctx.entity_colour); };
+    auto fill_from = [&](PointD seed) { fill_within(ctx, seed, {p1, p2, p3, p4}); };
     if (p4 == p1) {
         fill_from(fill_seed_point(m34, m12));
     } else if (p3 == p2) {

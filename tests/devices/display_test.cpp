@@ -477,6 +477,55 @@ TEST(DisplayFill, FloodFillCases) {
     EXPECT_EQ(count_colour(d, 15), SCREEN_WIDTH * SCREEN_HEIGHT);
 }
 
+// A fill held to a box paints what flood_fill paints when the region stays within the box,
+// and nothing when the region runs on beyond it (through a gap, or because the seed missed
+// the outline), nor for a seed outside the box. Beyond the viewport the box is clipped like
+// any fill, so a shape cut by the viewport's edge still fills its visible part.
+TEST(DisplayFill, FillHeldToABox) {
+    struct Case {
+        const char* name;
+        void (*prepare)(Display&);
+        int seed_x, seed_y;
+        int box[4];
+        bool painted;  // as flood_fill paints; otherwise nothing
+    };
+    auto closed = [](Display& d) { draw_rectangle(d, false, 10, 10, 19, 19); };
+    auto gap = [](Display& d) {
+        draw_rectangle(d, false, 10, 10, 19, 19);
+        set_colour(d, 0);
+        set_pixel(d, 19, 15);  // one pixel missing on the right side
+        set_colour(d, 15);
+    };
+    const Case cases[] = {
+        {"closed outline within the box", closed, 15, 15, {10, 10, 19, 19}, true},
+        {"box given corners in any order", closed, 15, 15, {19, 19, 10, 10}, true},
+        {"region beyond the box through a gap", gap, 15, 15, {10, 10, 19, 19}, false},
+        {"seed in the box but beside the outline", closed, 11, 9, {8, 8, 21, 21}, false},
+        {"seed outside the box", closed, 40, 40, {10, 10, 19, 19}, false},
+        {"outline cut by the viewport's edge",
+         [](Display& d) {
+             set_viewport(d, 0, 0, 15, 99);
+             draw_rectangle(d, false, 10, 10, 19, 19);
+         },
+         12, 15, {10, 10, 19, 19}, true},
+    };
+    for (const Case& c : cases) {
+        Display held, plain;
+        c.prepare(held);
+        c.prepare(plain);
+        set_colour(held, 5);
+        set_colour(plain, 5);
+        flood_fill_inside(held, c.seed_x, c.seed_y, 15, c.box[0], c.box[1], c.box[2], c.box[3]);
+        flood_fill(plain, c.seed_x, c.seed_y, 15);
+        if (c.painted) {
+            EXPECT_EQ(held.planes, plain.planes) << c.name;
+            EXPECT_GT(count_colour(held, 5), 0) << c.name;
+        } else {
+            EXPECT_EQ(count_colour(held, 5), 0) << c.name;
+        }
+    }
+}
+
 TEST(DisplayWork, GrowsWithThePixelsSteppedOver) {
     struct Case {
         const char* name;

@@ -109,6 +109,33 @@ TEST(Pixels, FilledShapesOnADashedLayerStayInsideTheirOutline) {
     }
 }
 
+// A solid thinner than a pixel, seen at the limits of a large plan, has its fill seed beside
+// its outline rather than inside it: the fill stays within the shape's box instead of
+// painting the screen around it. A solid of some size fills as always.
+TEST(Pixels, FillOfAShapeThinnerThanAPixelStaysOffTheScreenAroundIt) {
+    struct Case {
+        const char* label;
+        float thickness;  // in drawing units; 10 pixels to the unit
+        bool inside_filled;
+    };
+    const Case cases[] = {{"sliver", 0.01f, false}, {"bar", 3.0f, true}};
+    for (const Case& c : cases) {
+        PixelFixture f;
+        f.add_layer("0", 5, "");
+        f.flags.bits = DISPLAY_FILL;
+        SolidRecord s;
+        // A slope whose rounding puts the sliver's seed just beside its two edges.
+        const PointF corners[] = {{10.37f, 10}, {40.37f, 33}, {10.37f, 10 + c.thickness}, {40.37f, 33 + c.thickness}};
+        for (int i = 0; i < 4; ++i) s.corners[i].x = corners[i].x, s.corners[i].y = corners[i].y;
+        draw_solid(f.ctx, s);
+        EXPECT_EQ(f.at(50, 40), 0) << c.label << ": the fill ran out over the screen";
+        EXPECT_EQ(f.at(5, 5), 0) << c.label;
+        if (c.inside_filled) {
+            EXPECT_EQ(f.at(25.37, 21.5 + c.thickness / 2), 5) << c.label;
+        }
+    }
+}
+
 TEST(Pixels, WidePolylineOnADashedLayerFillsInsideAndKeepsDashesOnItsThinSegments) {
     PixelFixture f;
     f.add_layer("0", 3, "DASHED");
