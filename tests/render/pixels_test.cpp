@@ -28,6 +28,14 @@ struct PixelFixture : RenderFixture {
     }
 };
 
+// A trace or solid record with these four corners, in DXF order.
+template <class Record>
+Record quad_record(const PointF (&corners)[4]) {
+    Record r;
+    for (int i = 0; i < 4; ++i) r.corners[i].x = corners[i].x, r.corners[i].y = corners[i].y;
+    return r;
+}
+
 TEST(Pixels, LineInItsLayerColourAndDashesWhereTheLayerAsks) {
     PixelFixture f;
     f.add_layer("WALLS", 12, "");
@@ -79,16 +87,10 @@ TEST(Pixels, FilledShapesOnADashedLayerStayInsideTheirOutline) {
         f.flags.bits = c.bits;
         // The square (10,10)-(30,30) every time; its west edge runs along x = 10.
         const PointF corners[] = {{10, 10}, {30, 10}, {10, 30}, {30, 30}};
-        Corner3 q[4];
-        for (int i = 0; i < 4; ++i) q[i].x = corners[i].x, q[i].y = corners[i].y;
         if (c.shape == Shape::Trace) {
-            TraceRecord t;
-            std::copy(q, q + 4, t.corners);
-            draw_trace(f.ctx, t);
+            draw_trace(f.ctx, quad_record<TraceRecord>(corners));
         } else if (c.shape == Shape::Solid) {
-            SolidRecord s;
-            std::copy(q, q + 4, s.corners);
-            draw_solid(f.ctx, s);
+            draw_solid(f.ctx, quad_record<SolidRecord>(corners));
         } else {
             // 20 wide from (20,10) to (20,30): the same square.
             const VertexRecord v[] = {{20, 20, 10, 0, 0}, {20, 20, 30, 0, 0}};
@@ -123,11 +125,9 @@ TEST(Pixels, FillOfAShapeThinnerThanAPixelStaysOffTheScreenAroundIt) {
         PixelFixture f;
         f.add_layer("0", 5, "");
         f.flags.bits = DISPLAY_FILL;
-        SolidRecord s;
         // A slope whose rounding puts the sliver's seed just beside its two edges.
         const PointF corners[] = {{10.37f, 10}, {40.37f, 33}, {10.37f, 10 + c.thickness}, {40.37f, 33 + c.thickness}};
-        for (int i = 0; i < 4; ++i) s.corners[i].x = corners[i].x, s.corners[i].y = corners[i].y;
-        draw_solid(f.ctx, s);
+        draw_solid(f.ctx, quad_record<SolidRecord>(corners));
         EXPECT_EQ(f.at(50, 40), 0) << c.label << ": the fill ran out over the screen";
         EXPECT_EQ(f.at(5, 5), 0) << c.label;
         if (c.inside_filled) {
@@ -157,10 +157,8 @@ TEST(Pixels, SolidIsFilledOnlyWithFillOn) {
         PixelFixture f;
         f.add_layer("0", 5, "");
         f.flags.bits = fill ? DISPLAY_FILL : 0;
-        SolidRecord s;
         const PointF c[] = {{10, 10}, {30, 10}, {10, 30}, {30, 30}};
-        for (int i = 0; i < 4; ++i) s.corners[i].x = c[i].x, s.corners[i].y = c[i].y;
-        draw_solid(f.ctx, s);
+        draw_solid(f.ctx, quad_record<SolidRecord>(c));
         EXPECT_EQ(f.at(10, 20), 5) << "outline";
         EXPECT_EQ(f.at(20, 20), fill ? 5 : 0);
         EXPECT_EQ(f.at(12, 28), fill ? 5 : 0);
