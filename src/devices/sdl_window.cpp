@@ -79,7 +79,7 @@ struct WindowHost final : Host {
                     if (c >= 32 && c < 127) push_key(dev.keys, c);
                 }
                 break;
-            case SDL_KEYDOWN: key_down(dev, e.key.keysym.sym); break;
+            case SDL_KEYDOWN: key_down(dev, e.key.keysym.sym, e.key.keysym.mod); break;
             case SDL_MOUSEWHEEL: {
                 // The wheel zooms as + and - do, a step a notch: turned away from the user, in.
                 int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
@@ -106,7 +106,7 @@ struct WindowHost final : Host {
         placed = place_picture(w, h);
     }
 
-    static void key_down(Devices& dev, SDL_Keycode sym) {
+    static void key_down(Devices& dev, SDL_Keycode sym, Uint16 mod) {
         struct Ext {
             SDL_Keycode sym;
             std::uint8_t scan;
@@ -119,11 +119,24 @@ struct WindowHost final : Host {
             {SDLK_HOME, SCAN_HOME}, {SDLK_END, SCAN_END},     {SDLK_PAGEUP, SCAN_PAGE_UP},
             {SDLK_PAGEDOWN, SCAN_PAGE_DOWN}, {SDLK_INSERT, SCAN_INSERT}, {SDLK_DELETE, SCAN_DELETE},
         };
+        // With Num Lock off the keypad is the cursor block, as on the PC keyboard; with it on
+        // its digits arrive as text input.
+        static constexpr Ext kKeypad[] = {
+            {SDLK_KP_8, SCAN_UP},   {SDLK_KP_2, SCAN_DOWN}, {SDLK_KP_4, SCAN_LEFT},      {SDLK_KP_6, SCAN_RIGHT},
+            {SDLK_KP_7, SCAN_HOME}, {SDLK_KP_1, SCAN_END},  {SDLK_KP_9, SCAN_PAGE_UP},   {SDLK_KP_3, SCAN_PAGE_DOWN},
+            {SDLK_KP_0, SCAN_INSERT}, {SDLK_KP_PERIOD, SCAN_DELETE},
+        };
         for (const Ext& x : kExtended)
             if (x.sym == sym) {
                 push_extended_key(dev.keys, x.scan);
                 return;
             }
+        if (!(mod & KMOD_NUM))
+            for (const Ext& x : kKeypad)
+                if (x.sym == sym) {
+                    push_extended_key(dev.keys, x.scan);
+                    return;
+                }
         switch (sym) {
             case SDLK_RETURN:
             case SDLK_KP_ENTER: push_key(dev.keys, 13); break;

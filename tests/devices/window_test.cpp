@@ -173,6 +173,40 @@ TEST(WindowHost, ShowsThePictureTakesEventsAndRedrawsOnlyOnChange) {
     EXPECT_EQ(c.x, 100);
     EXPECT_EQ(c.y, 50);
 
+    // The keypad without Num Lock is the cursor block; with Num Lock its keys give no codes
+    // here, as the digits come as text input.
+    struct Keypad {
+        SDL_Keycode sym;
+        Uint16 mod;
+        int scan;  // 0: no key
+    };
+    const Keypad keypad[] = {
+        {SDLK_KP_8, KMOD_NONE, 0x48}, {SDLK_KP_2, KMOD_NONE, 0x50}, {SDLK_KP_4, KMOD_NONE, 0x4B},
+        {SDLK_KP_6, KMOD_NONE, 0x4D}, {SDLK_KP_7, KMOD_NONE, 0x47}, {SDLK_KP_1, KMOD_NONE, 0x4F},
+        {SDLK_KP_9, KMOD_NONE, 0x49}, {SDLK_KP_3, KMOD_NONE, 0x51}, {SDLK_KP_0, KMOD_NONE, 0x52},
+        {SDLK_KP_PERIOD, KMOD_NONE, 0x53}, {SDLK_KP_5, KMOD_NONE, 0}, {SDLK_KP_8, KMOD_NUM, 0},
+        {SDLK_KP_4, KMOD_NUM, 0},
+    };
+    for (const Keypad& k : keypad) {
+        SCOPED_TRACE(SDL_GetKeyName(k.sym) + std::string(k.mod & KMOD_NUM ? " with Num Lock" : ""));
+        e = SDL_Event{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k.sym;
+        e.key.keysym.mod = k.mod;
+        SDL_PushEvent(&e);
+        // A marker key after it shows the event was taken.
+        e = SDL_Event{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&e);
+        ASSERT_TRUE(poll_until(dev, [&] { return !dev.keys.codes.empty() && dev.keys.codes.back() == 27; }, 1000ms));
+        std::vector<int> expected;
+        if (k.scan != 0) expected = {0, k.scan};
+        expected.push_back(27);
+        EXPECT_EQ(std::vector<int>(dev.keys.codes.begin(), dev.keys.codes.end()), expected);
+        dev.keys.codes.clear();
+    }
+
     // Closing the window asks the program to quit, and key waits then end.
     e = SDL_Event{};
     e.type = SDL_QUIT;
