@@ -112,6 +112,7 @@ void read_command_line(Run& run, const std::vector<std::string>& args) {
         say(run, "Enter DXF file: ");
         std::fflush(run.console);
         run.options.file_name = read_line(run.input);
+        leave_if_interrupted();  // a signal while the name was being typed
     }
     if (run.options.entities_only) run.flags.entities_only = 1;
     if (run.options.fast) run.flags.bits |= DISPLAY_FAST;

@@ -23,6 +23,15 @@ std::vector<std::string> all_tokens(std::string_view text) {
     return out;
 }
 
+// A temporary file holding `text`, read from its start: the input reads it through its buffer.
+std::FILE* file_holding(const std::string& text) {
+    std::FILE* f = std::tmpfile();
+    if (f == nullptr) return nullptr;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    return f;
+}
+
 TEST(TokenReader, SplitsOnEveryKindOfWhiteSpace) {
     struct Case {
         std::string_view input;
@@ -111,10 +120,8 @@ TEST(TokenReader, LineEndSplitByARefillIsCountedOnce) {
         text += "1";
         text += c.after_code;
         text += "7\n";
-        std::FILE* f = std::tmpfile();
+        std::FILE* f = file_holding(text);
         ASSERT_NE(f, nullptr);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::rewind(f);
         DxfInput in(f);
         TokenReader r(in);
         ASSERT_TRUE(r.read_token());
@@ -158,10 +165,8 @@ TEST(TokenReader, ReadsAFileThroughItsBuffer) {
     std::string text;
     for (int i = 0; i < 30000; ++i) text += "10\r\n";
     text += "END\r\n";
-    std::FILE* f = std::tmpfile();
+    std::FILE* f = file_holding(text);
     ASSERT_NE(f, nullptr);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::rewind(f);
     DxfInput in(f);
     TokenReader r(in);
     int count = 0;
@@ -190,10 +195,8 @@ TEST(TokenReader, TokensAcrossBufferRefillsAndAtTheVeryEnd) {
         text += std::string(pad, ' ') + "LAST";
         text += "\n\n\n";
         expected.push_back("LAST");
-        std::FILE* f = std::tmpfile();
+        std::FILE* f = file_holding(text);
         ASSERT_NE(f, nullptr);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::rewind(f);
         DxfInput in(f);
         TokenReader r(in);
         std::vector<std::string> got;
