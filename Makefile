@@ -22,8 +22,9 @@ test: build
 
 # The whole suite again in an address- and undefined-behaviour-sanitizer build (no benchmarks).
 # Undefined behaviour fails the test it happens in; tools/lsan.supp names the system libraries
-# whose leaks are not ours. The windows use SDL's software renderer on a plain X11 framebuffer:
-# the GL driver SDL loads otherwise leaks from a module it unloads, which no suppression can name.
+# whose leaks are not ours; a test still running after 10 minutes fails. The windows use SDL's
+# software renderer on a plain X11 framebuffer: the GL driver SDL loads otherwise leaks from a
+# module it unloads, which no suppression can name.
 sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_SANITIZE=ON -DZELK_BENCH=OFF >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
@@ -31,7 +32,7 @@ sanitize: deps
 	  SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure --timeout 600 -j $(JOBS)
 
 demo: build
 	@bash tools/demo.sh $(BUILD)
