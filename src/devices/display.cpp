@@ -896,6 +896,33 @@ void line_to_w(Display& d, double x, double y) {
     ++d.generation;
 }
 
+void chain_w(Display& d, const double* xy, int n) {
+    if (n <= 0) return;
+    // What move_to_w and line_to_w do point by point, with the world window's mapping looked
+    // up once and each point mapped once.
+    const Display::WorldScale& s = world_scale_of(d);
+    double px0, py0;
+    map_point(d, s, xy[0], xy[1], px0, py0);
+    for (int k = 1; k < n; ++k) {
+        const double x0 = xy[2 * k - 2], y0 = xy[2 * k - 1], x1 = xy[2 * k], y1 = xy[2 * k + 1];
+        double px1, py1;
+        map_point(d, s, x1, y1, px1, py1);
+        d.work += DISPLAY_CALL_WORK;
+        draw_world_segment(d, s, {x0, y0}, {x1, y1}, px0, py0, px1, py1);
+        ++d.generation;
+        px0 = px1, py0 = py1;
+    }
+    d.cur_x = to_pixel(px0);
+    d.cur_y = to_pixel(py0);
+    d.cur_wx = xy[2 * n - 2];
+    d.cur_wy = xy[2 * n - 1];
+    d.cur_world_exact = true;
+    d.cur_px = px0;
+    d.cur_py = py0;
+    d.cur_serial = s.serial;
+    d.cur_pixel_known = true;
+}
+
 void current_position_w(const Display& d, double& x, double& y) { current_world_point(d, x, y); }
 
 void set_pixel_w(Display& d, double x, double y) {

@@ -138,6 +138,9 @@ void flood_fill_inside(Display&, int x, int y, int boundary, int x1, int y1, int
 void move_to_w(Display&, double x, double y);
 void line_to_w(Display&, double x, double y);
 void current_position_w(const Display&, double& x, double& y);
+// A move to the first of n world points (x, y pairs), then a line to each of the others: the
+// same pixels, work and current position as those calls one by one.
+void chain_w(Display&, const double* xy, int n);
 void set_pixel_w(Display&, double x, double y);
 void fill_rectangle_w(Display&, double x1, double y1, double x2, double y2);
 // False only when the world box (corners in any order) maps wholly beyond one side of the

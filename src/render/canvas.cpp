@@ -10,6 +10,7 @@ void DisplayCanvas::set_line_style(std::uint16_t mask) { zelk::set_line_style(di
 void DisplayCanvas::move_to(double x, double y) { move_to_w(display, x, y); }
 void DisplayCanvas::line_to(double x, double y) { line_to_w(display, x, y); }
 void DisplayCanvas::set_pixel(double x, double y) { set_pixel_w(display, x, y); }
+void DisplayCanvas::chain(const double* xy, int n) { chain_w(display, xy, n); }
 void DisplayCanvas::flood_fill(double x, double y, int boundary) {
     flood_fill_w(display, x, y, boundary);
 }

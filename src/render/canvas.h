@@ -19,6 +19,12 @@ struct WorldCanvas {
     virtual void move_to(double x, double y) = 0;
     virtual void line_to(double x, double y) = 0;
     virtual void set_pixel(double x, double y) = 0;  // the mask does not apply
+    // A move to the first of n points (x, y pairs), then a line to each of the others.
+    virtual void chain(const double* xy, int n) {
+        if (n <= 0) return;
+        move_to(xy[0], xy[1]);
+        for (int k = 1; k < n; ++k) line_to(xy[2 * k], xy[2 * k + 1]);
+    }
     // Paints the region around (x, y) in the current colour up to pixels of `boundary`.
     virtual void flood_fill(double x, double y, int boundary) = 0;
     // The fill of a shape outlined within the world box (x1, y1)-(x2, y2): a region that would
@@ -46,6 +52,7 @@ struct DisplayCanvas final : WorldCanvas {
     void move_to(double x, double y) override;
     void line_to(double x, double y) override;
     void set_pixel(double x, double y) override;
+    void chain(const double* xy, int n) override;
     void flood_fill(double x, double y, int boundary) override;
     void flood_fill_inside(double x, double y, int boundary, double x1, double y1, double x2, double y2) override;
     void text(const TextRecord& record, int entity_colour, bool fast,

@@ -63,14 +63,15 @@ void draw_arc_segments(RenderContext& ctx, float cx, float cy, float r, float a0
     const bool is_full_circle = std::bit_cast<std::uint32_t>(a0) == 0 && a1 == 360.0f;
     if (!is_full_circle) arc = walk_angles(a0, a1);
     const WalkAngles& w = is_full_circle ? full_circle : arc;
+    // Each point is kept in single precision, as the drawing's coordinates are.
+    float points[2 * (ARC_SEGMENTS + 1)];
     for (int k = 0; k <= ARC_SEGMENTS; ++k) {
-        const float x = float(cx + r * w.c[k]);
-        const float y = float(cy + r * w.s[k]);
-        if (k == 0)
-            ctx.canvas->move_to(x, y);
-        else
-            ctx.canvas->line_to(x, y);
+        points[2 * k] = float(cx + r * w.c[k]);
+        points[2 * k + 1] = float(cy + r * w.s[k]);
     }
+    double xy[2 * (ARC_SEGMENTS + 1)];
+    for (int i = 0; i < 2 * (ARC_SEGMENTS + 1); ++i) xy[i] = points[i];
+    ctx.canvas->chain(xy, ARC_SEGMENTS + 1);
 }
 
 namespace {

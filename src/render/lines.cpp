@@ -23,12 +23,8 @@ void draw_point(RenderContext& ctx, PointRecord point) {
 }
 
 void outline_quad(RenderContext& ctx, PointF p1, PointF p2, PointF p3, PointF p4) {
-    WorldCanvas& c = *ctx.canvas;
-    c.move_to(p1.x, p1.y);
-    c.line_to(p2.x, p2.y);
-    c.line_to(p3.x, p3.y);
-    c.line_to(p4.x, p4.y);
-    c.line_to(p1.x, p1.y);
+    const double xy[] = {p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y, p1.x, p1.y};
+    ctx.canvas->chain(xy, 5);
 }
 
 PointF intersect_lines(PointF a, PointF b, PointF c, PointF d) {

@@ -114,6 +114,50 @@ TEST(DisplayPixelRun, SetsWhatSetPixelWouldForEachSetBit) {
     }
 }
 
+// A chain of world points draws what a move and a line to each point draw: the same pixels,
+// work and current position, for chains inside the viewport, across its edges, from far out,
+// through a point that is no number, and in a dashed style.
+TEST(DisplayChain, DrawsAsMovesAndLinesPointByPoint) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct Case {
+        const char* name;
+        std::vector<double> xy;
+        std::uint16_t style;
+    };
+    const Case cases[] = {
+        {"inside", {1, 1, 5, 2, 3.3, 4.7, 1, 1}, 0xFFFF},
+        {"across the edges", {-2, 3, 12, 4, 5, -6, 5.5, 15}, 0xFFFF},
+        {"dashed", {0.2, 0.3, 9.7, 6.1, 0.5, 7.2}, 0xF00F},
+        {"far out", {1e30, 2, 5, 5, -1e300, -1e300, 3, 3}, 0xF18F},
+        {"through no number", {1, 1, nan, 4, 6, 6, 8, inf}, 0xFFFF},
+        {"one point", {4, 4}, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        Display chained, single;
+        for (Display* d : {&chained, &single}) {
+            set_viewport(*d, 20, 30, 219, 179);
+            set_world_window(*d, 0, 0, 10, 7.5);
+            set_colour(*d, 12);
+            set_line_style(*d, c.style);
+        }
+        const int n = int(c.xy.size() / 2);
+        chain_w(chained, c.xy.data(), n);
+        move_to_w(single, c.xy[0], c.xy[1]);
+        for (int k = 1; k < n; ++k) line_to_w(single, c.xy[2 * k], c.xy[2 * k + 1]);
+        EXPECT_EQ(chained.planes, single.planes) << c.name;
+        EXPECT_EQ(chained.work, single.work) << c.name;
+        double cx, cy, sx, sy;
+        current_position_w(chained, cx, cy);
+        current_position_w(single, sx, sy);
+        EXPECT_TRUE((cx == sx || (std::isnan(cx) && std::isnan(sx))) && (cy == sy || (std::isnan(cy) && std::isnan(sy))))
+            << c.name;
+        // A line after the chain starts where the chain ended.
+        line_to_w(chained, 2, 6);
+        line_to_w(single, 2, 6);
+        EXPECT_EQ(chained.planes, single.planes) << c.name << ", then a line";
+    }
+}
+
 TEST(DisplayXor, DrawingTwiceRestoresThePicture) {
     struct Shape {
         const char* name;
