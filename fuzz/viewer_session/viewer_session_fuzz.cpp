@@ -134,13 +134,14 @@ constexpr const char* kKeyNames[] = {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "
 constexpr const char* kCommandKeys[] = {"+", "-", "o", "w", "c", "i", "d", "f", "g", "b", "R", "r", "f5", "f9", "f10",
                                         "e"};
 // Places worth hitting: the panel buttons' middles, the drawing area's corners and edges, the
-// screen's, the layer window's marks, page buttons and OK, and far off the screen.
+// screen's, the layer window's marks, page buttons and OK, the information window's OK, and far
+// off the screen.
 constexpr int kPlaces[][2] = {
     {608, 35},  {608, 85},  {608, 135}, {608, 185}, {608, 235}, {608, 285}, {593, 375}, {593, 390},
     {593, 405}, {0, 0},     {1, 1},     {574, 430}, {575, 431}, {639, 479}, {640, 480}, {-1, -1},
     {287, 0},   {0, 215},   {573, 429}, {2, 429},   {125, 142}, {125, 159}, {446, 122}, {468, 122},
-    {465, 300}, {300, 215}, {-100000, -100000}, {100000, 100000}, {574, 1},  {1, 430},  {638, 430},
-    {287, 215},
+    {465, 310}, {390, 300}, {-100000, -100000}, {100000, 100000}, {574, 1},  {1, 430},  {638, 430},
+    {287, 215}, {608, 335},  // the last one: the quit button
 };
 
 int coordinate(Bytes& in, int span) {
