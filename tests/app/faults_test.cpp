@@ -186,13 +186,17 @@ TEST(Faults, SignalDuringTheConversionLeavesThePreviousOutRdxAndNoFiles) {
         const char* what;
         std::string command;
         int signal;
+        bool silent;  // nothing at all is said
     };
     const Case cases[] = {
-        {"zelk, SIGTERM", kZelk + " -Q -V big.dxf", SIGTERM},
-        {"zelk, SIGINT", kZelk + " -V big.dxf", SIGINT},
-        {"zelk, SIGHUP", kZelk + " -Q big.dxf", SIGHUP},
-        {"zelk-render, SIGTERM", kRender + " big.dxf picture.png", SIGTERM},
-        {"zelk-render, SIGINT", kRender + " big.dxf picture.png", SIGINT},
+        {"zelk, SIGTERM", kZelk + " -Q -V big.dxf", SIGTERM, true},
+        {"zelk, SIGINT", kZelk + " -V big.dxf", SIGINT, false},
+        {"zelk, SIGHUP", kZelk + " -Q big.dxf", SIGHUP, true},
+        {"zelk-render, SIGTERM", kRender + " big.dxf picture.png", SIGTERM, true},
+        {"zelk-render, SIGINT", kRender + " big.dxf picture.png", SIGINT, true},
+        // The thumbnail is drawn by a child: the signal is passed on and the child cleans up,
+        // rather than being ended when its time is up.
+        {"zelk-render --size, SIGTERM", kRender + " --size 64 big.dxf picture.png", SIGTERM, true},
     };
     const std::string previous = std::string("\x08", 1) + std::string(44, '\0') + "\x0A";
     for (const Case& c : cases) {
@@ -216,6 +220,7 @@ TEST(Faults, SignalDuringTheConversionLeavesThePreviousOutRdxAndNoFiles) {
         EXPECT_TRUE(files_below(d.path / "tmp").empty()) << "no block file and no scratch directory stay behind";
         const std::string said = d.read(".out");
         EXPECT_EQ(said.find("Press a key"), std::string::npos) << "nobody is asked for keys after a signal";
+        if (c.silent) EXPECT_EQ(said, "");
     }
     sigaction(SIGPIPE, &saved, nullptr);
 }
