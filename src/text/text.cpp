@@ -60,15 +60,16 @@ bool glyph_beyond_viewport(const Display& d, long long ax, long long ay, TextDir
     return x_hi < 0 || y_hi < 0 || x_lo > d.vp_x2 - d.vp_x1 || y_lo > d.vp_y2 - d.vp_y1;
 }
 
+// `ink`: the glyph's ink pixels when known, otherwise -1.
 void draw_glyph(Display& d, const TextState& st, const Glyph& g, long long ax, long long ay,
-                TextDirection dir, int shadow_depth, bool bold) {
+                TextDirection dir, int shadow_depth, bool bold, int ink) {
     // A font loaded from a file is within these limits; one built by hand may not be.
     const int rows = std::clamp<int>(st.font.rows, 0, FONT_MAX_ROWS);
     const int width = std::clamp<int>(st.font.width, 0, FONT_MAX_WIDTH);
     // Most glyphs of a drawing seen close up lie off the screen: they are passed over whole,
     // counted as the pixels they would have stepped over.
     if (width > 0 && rows > 0 && glyph_beyond_viewport(d, ax, ay, dir, rows, width, shadow_depth, bold)) {
-        d.work += static_cast<std::uint64_t>(ink_pixels(g, rows, width)) * (bold ? 4u : 1u) *
+        d.work += static_cast<std::uint64_t>(ink >= 0 ? ink : ink_pixels(g, rows, width)) * (bold ? 4u : 1u) *
                   (1u + static_cast<std::uint64_t>(std::max(shadow_depth, 0)));
         return;
     }
@@ -166,7 +167,9 @@ void draw_string_impl(Display& d, TextState& st, int x, int y, std::string_view 
             }
         }
         if (const Glyph* g = glyph_of(st, index, ch)) {
-            draw_glyph(d, st, *g, ax, ay, dir, depth, bold);
+            const auto at = static_cast<std::size_t>(g - st.font.glyphs.data());
+            const int ink = index && at < st.text_glyph_ink.size() ? st.text_glyph_ink[at] : -1;
+            draw_glyph(d, st, *g, ax, ay, dir, depth, bold, ink);
             advance();
         }
         // A character the font lacks draws nothing and takes no room.
@@ -237,19 +240,31 @@ namespace {
 // never read before is loaded as always, with the same messages when it is missing or bad.
 void use_text_font(TextState& st, const TextFontChoice& choice) {
     if (st.loaded_text_font != 0 && st.font.rows == st.loaded_text_font && !st.font.glyphs.empty()) {
-        st.text_fonts[text_font_for_height(st.loaded_text_font).file_name] = std::move(st.font);
+        KeptTextFont& kept = st.text_fonts[text_font_for_height(st.loaded_text_font).file_name];
+        kept.font = std::move(st.font);
+        kept.index = st.text_glyph_index;
+        kept.ink = std::move(st.text_glyph_ink);
         st.font = BitmapFont{};
+        st.text_glyph_ink.clear();
     }
     if (auto kept = st.text_fonts.find(std::string_view(choice.file_name)); kept != st.text_fonts.end()) {
-        st.font = std::move(kept->second);
+        st.font = std::move(kept->second.font);
+        st.text_glyph_index = kept->second.index;
+        st.text_glyph_ink = std::move(kept->second.ink);
         st.text_fonts.erase(kept);
-    } else {
-        load_font(st.font, choice.file_name, st.console);
+        return;
     }
-    // Where each character's first glyph lies, so a text's characters are not searched for.
+    load_font(st.font, choice.file_name, st.console);
+    // Where each character's first glyph lies, so a text's characters are not searched for,
+    // and the ink pixels of each, which a glyph passed over off the screen is counted by.
     st.text_glyph_index.fill(-1);
-    for (std::size_t i = st.font.glyphs.size(); i-- > 0;)
+    st.text_glyph_ink.assign(st.font.glyphs.size(), 0);
+    const int rows = std::clamp<int>(st.font.rows, 0, FONT_MAX_ROWS);
+    const int width = std::clamp<int>(st.font.width, 0, FONT_MAX_WIDTH);
+    for (std::size_t i = st.font.glyphs.size(); i-- > 0;) {
         st.text_glyph_index[st.font.glyphs[i].character] = static_cast<std::int16_t>(i);
+        st.text_glyph_ink[i] = ink_pixels(st.font.glyphs[i], rows, width);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "devices/display.h"
 #include "records/records.h"
@@ -18,6 +19,13 @@ namespace zelk {
 // Glyph positions in a font by character code, -1 for none.
 using GlyphIndex = std::array<std::int16_t, 256>;
 
+// A font the TEXT drawer read, kept while another is current, with what it worked out of it.
+struct KeptTextFont {
+    BitmapFont font;
+    GlyphIndex index{};
+    std::vector<int> ink;
+};
+
 // The current font and the colours kept between calls; marks in strings change the colours.
 struct TextState {
     BitmapFont font;
@@ -28,8 +36,9 @@ struct TextState {
     // The TEXT drawer's fonts, read once for the run and kept by file name while another one
     // is current: texts of several heights take turns, and reading the font file again at
     // every change of size was most of the time a redraw took.
-    std::map<std::string, BitmapFont, std::less<>> text_fonts;
+    std::map<std::string, KeptTextFont, std::less<>> text_fonts;
     GlyphIndex text_glyph_index{};  // of the font the TEXT drawer made current
+    std::vector<int> text_glyph_ink;  // the ink pixels of each of its glyphs
 };
 
 // Releases the current font and the TEXT drawer's kept ones.
