@@ -52,7 +52,8 @@ ViewWindow zoom_window_of(const ViewWindow& limits, double x1, double y1, double
     // Only the width is compared; a window of no height is fitted by its width. Equal
     // columns are tested first so that limits of no width do not divide nothing by nothing.
     if (wx2 == wx1) return limits;
-    if ((double(limits.x_max) - limits.x_min) / (double(wx2) - wx1) > MAX_ZOOM) return limits;
+    // By size: limits given right to left (a header's corners swapped) keep the cap too.
+    if (std::fabs(double(limits.x_max) - limits.x_min) / (double(wx2) - wx1) > MAX_ZOOM) return limits;
     return {wx1, wy1, wx2, wy2};
 }
 

@@ -209,6 +209,10 @@ TEST(ZoomWindow, CornersInAnyOrderAndTheSmallestWidth) {
         EXPECT_FLOAT_EQ(w.x_max, c.expected.x_max) << c.what;
         EXPECT_FLOAT_EQ(w.y_max, c.expected.y_max) << c.what;
     }
+    // Limits right to left: the same smallest width, not any window at all.
+    const ViewWindow swapped{100, 100, 0, 0};
+    EXPECT_FLOAT_EQ(zoom_window_of(swapped, 0, 50, 0.09, 52).x_max, 0) << "0.09 wide shows the limits";
+    EXPECT_FLOAT_EQ(zoom_window_of(swapped, 0, 50, 0.1, 52).x_max, 0.1f) << "0.1 wide is taken";
     // Limits of no width: no division of nothing by nothing, any window of some width is taken.
     const ViewWindow none{5, 5, 5, 5};
     EXPECT_FLOAT_EQ(zoom_window_of(none, 5, 5, 5, 6).x_max, 5);
