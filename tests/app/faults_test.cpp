@@ -220,7 +220,9 @@ TEST(Faults, SignalDuringTheConversionLeavesThePreviousOutRdxAndNoFiles) {
         EXPECT_TRUE(files_below(d.path / "tmp").empty()) << "no block file and no scratch directory stay behind";
         const std::string said = d.read(".out");
         EXPECT_EQ(said.find("Press a key"), std::string::npos) << "nobody is asked for keys after a signal";
-        if (c.silent) EXPECT_EQ(said, "");
+        if (c.silent) {
+            EXPECT_EQ(said, "");
+        }
     }
     sigaction(SIGPIPE, &saved, nullptr);
 }

@@ -71,9 +71,12 @@ TEST(ViewerWindow, ClickAndKeyReachTheViewerAndClosingEndsWithStatusZero) {
 #else
     PrivateXServer x;
     if (x.display.empty()) GTEST_SKIP() << "skipped: " << x.why_not;
-    for (const char* tool : {"xdotool", "import", "sh"})
-        if (find_program(tool).empty()) GTEST_SKIP() << "skipped: " << tool << " is not installed";
+    for (const char* program : {"xdotool", "import", "sh", "timeout"})
+        if (find_program(program).empty()) GTEST_SKIP() << "skipped: " << program << " is not installed";
     const std::string on = "DISPLAY=" + x.display + " ";
+    // Each X tool gets a bound of its own: one stuck on a busy server fails its look instead
+    // of holding the whole test.
+    const std::string tool = on + "timeout 10 ";
 
     TempDir dir;
     fs::copy_file(ZELK_SAMPLE_DXF, dir.path / "house.dxf");
@@ -86,7 +89,7 @@ TEST(ViewerWindow, ClickAndKeyReachTheViewerAndClosingEndsWithStatusZero) {
 
     std::string window;
     ASSERT_TRUE(eventually([&] {
-        window = output_of(on + "xdotool search --pid " + std::to_string(zelk.pid) + " 2>/dev/null");
+        window = output_of(tool + "xdotool search --pid " + std::to_string(zelk.pid) + " 2>/dev/null");
         if (window.find('\n') != std::string::npos) window = window.substr(0, window.find('\n'));
         return !window.empty() || zelk.poll_end();
     })) << "no window";
@@ -101,7 +104,7 @@ TEST(ViewerWindow, ClickAndKeyReachTheViewerAndClosingEndsWithStatusZero) {
     // What the window shows, read from the X server.
     auto look = [&] {
         img = {};
-        return std::system((on + "import -window " + window + " PNG24:'" + shot + "' 2>/dev/null").c_str()) == 0 &&
+        return std::system((tool + "import -window " + window + " PNG24:'" + shot + "' 2>/dev/null").c_str()) == 0 &&
                testing::read_png(shot, img) && img.width == 640 && img.height == 480;
     };
     // Laid out: the yellow frame and the grid button raised (light grey above it).
@@ -109,15 +112,15 @@ TEST(ViewerWindow, ClickAndKeyReachTheViewerAndClosingEndsWithStatusZero) {
         << "the screen was never laid out";
 
     // A left click inside the grid button: the grid goes on and the button sinks.
-    std::system((on + "xdotool mousemove --window " + window + " 593 390 click 1").c_str());
+    std::system((tool + "xdotool mousemove --window " + window + " 593 390 click 1").c_str());
     EXPECT_TRUE(eventually([&] { return look() && pixel(593, 385) == rgb_of_index(8); })) << "the click did not reach the viewer";
 
     // A key: B turns the background grey. Without a window manager the window needs the focus.
-    std::system((on + "xdotool windowfocus " + window + " key b").c_str());
+    std::system((tool + "xdotool windowfocus " + window + " key b").c_str());
     const int grey = (44 << 2 | 44 >> 4) * 0x010101;
     EXPECT_TRUE(eventually([&] { return look() && pixel(3, 428) == grey; })) << "the key did not reach the viewer";
 
-    ASSERT_EQ(std::system((on + "'" + ZELK_CLOSE_WINDOW + "' " + window).c_str()), 0);
+    ASSERT_EQ(std::system((tool + "'" + ZELK_CLOSE_WINDOW + "' " + window).c_str()), 0);
     ASSERT_TRUE(eventually([&] { return zelk.poll_end(); })) << "closing the window did not end the viewer";
     ASSERT_TRUE(WIFEXITED(zelk.status));
     EXPECT_EQ(WEXITSTATUS(zelk.status), 0);
