@@ -54,6 +54,15 @@ inline void plot_abs(Display& d, int x, int y, const ColourMasks& cm, bool xor_m
     }
 }
 
+// Set bits of a word, without a library call on processors the build does not assume have
+// an instruction for it.
+inline int bit_count(std::uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>((x * 0x01010101u) >> 24);
+}
+
 inline bool in_viewport_abs(const Display& d, long long x, long long y) {
     return x >= d.vp_x1 && x <= d.vp_x2 && y >= d.vp_y1 && y <= d.vp_y2;
 }
@@ -100,7 +109,7 @@ void fill_span_clipped(Display& d, long long y, long long xl, long long xr, cons
 // Integer line between two absolute pixels known to lie inside the viewport. `phase` is how
 // many pixels of the style pattern were already used before the first pixel. Each pixel is
 // written straight into the four plane bytes with the colour's per-plane masks.
-template <bool Xor>
+template <bool Xor, bool Solid>
 void line_pixels_in(Display& d, int x0, int y0, int x1, int y1, int phase) {
     const ColourMasks cm(d.colour);
     const std::uint16_t style = d.line_style;
@@ -133,6 +142,7 @@ void line_pixels_in(Display& d, int x0, int y0, int x1, int y1, int phase) {
     // The pattern turned so that its bit for pixel i of the line is the top bit.
     std::uint16_t pattern = static_cast<std::uint16_t>((style << (phase & 15)) | (style >> ((16 - (phase & 15)) & 15)));
     auto lit = [&] {
+        if constexpr (Solid) return true;  // every bit set: no pattern to turn
         const bool on = pattern & 0x8000u;
         pattern = static_cast<std::uint16_t>((pattern << 1) | (pattern >> 15));
         return on;
@@ -168,10 +178,11 @@ void line_pixels_in(Display& d, int x0, int y0, int x1, int y1, int phase) {
 
 void line_pixels(Display& d, int x0, int y0, int x1, int y1, int phase) {
     d.work += static_cast<std::uint64_t>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
+    const bool solid = d.line_style == 0xFFFF;
     if (d.write_mode == WriteMode::Xor)
-        line_pixels_in<true>(d, x0, y0, x1, y1, phase);
+        solid ? line_pixels_in<true, true>(d, x0, y0, x1, y1, phase) : line_pixels_in<true, false>(d, x0, y0, x1, y1, phase);
     else
-        line_pixels_in<false>(d, x0, y0, x1, y1, phase);
+        solid ? line_pixels_in<false, true>(d, x0, y0, x1, y1, phase) : line_pixels_in<false, false>(d, x0, y0, x1, y1, phase);
 }
 
 // A segment between two absolute points given in double precision: clipped to the viewport
@@ -484,7 +495,7 @@ void set_pixel_run(Display& d, int x, int y, int sx, int sy, std::uint32_t bits,
     if (width <= 0) return;
     width = std::min(width, 32);
     if (width < 32) bits &= (1u << width) - 1u;
-    d.work += static_cast<std::uint64_t>(std::popcount(bits));
+    d.work += static_cast<std::uint64_t>(bit_count(bits));
     if (bits == 0) return;
     const ColourMasks cm(d.colour);
     bool changed = false;
