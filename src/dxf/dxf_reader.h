@@ -56,8 +56,10 @@ void read_entities(DxfReader& reader, RecordWriter& out);
 void read_header_section(DxfReader& reader);
 void read_point_variable(DxfReader& reader, float& x, float& y);
 void read_tables_section(DxfReader& reader);
-void read_ltype_entry(DxfReader& reader);
-void read_layer_entry(DxfReader& reader);
+// Each is entered with "LTYPE" or "LAYER" in the current token and returns true when it ended
+// at the section's "ENDSEC", which is then the current token.
+bool read_ltype_entry(DxfReader& reader);
+bool read_layer_entry(DxfReader& reader);
 void read_blocks_section(DxfReader& reader);
 void read_block(DxfReader& reader);
 

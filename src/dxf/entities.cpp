@@ -1,5 +1,6 @@
 // The seven simple entity readers. LINE and INSERT find every field by its group code; CIRCLE,
-// ARC, POINT, TRACE and SOLID take their first group, whatever its code, as the layer.
+// ARC, POINT, TRACE and SOLID take their first group as the layer, unless that group is not an
+// 8 and a group 8 follows.
 #include <array>
 #include <cstdio>
 
@@ -30,13 +31,39 @@ void read_groups(DxfReader& r, Store store) {
     }
 }
 
-// The first form: the first group's value is the layer, then pairs.
-template <typename Store>
-void read_layer_first(DxfReader& r, char (&layer)[32], Store store) {
-    if (!r.next() || !r.next()) return;
-    set_field(layer, r.token());
+// The first form. Files of releases 10 and 11 give the layer first: its value is taken whatever
+// the group's code. Later files, and release 11 files written with handles, start with the
+// handle (5) and name the layer in a group 8 further on. So when the first group is not an 8,
+// the first group 8 that follows names the layer and the first group counts as any other;
+// without a group 8 the first value stays the layer. store(record, code) looks at the value
+// in the current token.
+template <typename Record, typename Store>
+void read_layer_first(DxfReader& r, Record& rec, Store store) {
     if (!r.next()) return;
-    read_groups(r, store);
+    const int first_code = parse_int(r.token());
+    if (!r.next()) return;
+    set_field(rec.layer, r.token());
+    if (first_code == 8) {
+        if (!r.next()) return;
+        read_groups(r, [&](int code) { store(rec, code); });
+        return;
+    }
+    // The record as it is when a group 8 comes; rec stays as it is without one.
+    Record named = rec;
+    store(named, first_code);
+    bool layer_group = false;
+    if (r.next()) {
+        read_groups(r, [&](int code) {
+            if (code == 8 && !layer_group) {
+                layer_group = true;
+                set_field(named.layer, r.token());
+                return;
+            }
+            store(rec, code);
+            store(named, code);
+        });
+    }
+    if (layer_group) rec = named;
 }
 
 void store_corner(Corner3 (&corners)[4], int code, float v) {
@@ -50,8 +77,8 @@ void store_corner(Corner3 (&corners)[4], int code, float v) {
 template <typename Record>
 Record read_corners(DxfReader& r) {
     Record rec;
-    read_layer_first(r, rec.layer, [&](int code) {
-        if (code >= 10 && code <= 33) store_corner(rec.corners, code, r.tokens.float_value());
+    read_layer_first(r, rec, [&](Record& into, int code) {
+        if (code >= 10 && code <= 33) store_corner(into.corners, code, r.tokens.float_value());
     });
     return rec;
 }
@@ -86,13 +113,13 @@ void read_line(DxfReader& r, RecordWriter& out) {
 
 void read_circle(DxfReader& r, RecordWriter& out) {
     CircleRecord rec;
-    read_layer_first(r, rec.layer, [&](int code) {
+    read_layer_first(r, rec, [&](auto& into, int code) {
         const float v = r.tokens.float_value();
         switch (code) {
-            case 10: rec.x = v; break;
-            case 20: rec.y = v; break;
-            case 30: rec.z = v; break;
-            case 40: rec.radius = v; break;
+            case 10: into.x = v; break;
+            case 20: into.y = v; break;
+            case 30: into.z = v; break;
+            case 40: into.radius = v; break;
             default: break;
         }
     });
@@ -101,15 +128,15 @@ void read_circle(DxfReader& r, RecordWriter& out) {
 
 void read_arc(DxfReader& r, RecordWriter& out) {
     ArcRecord rec;
-    read_layer_first(r, rec.layer, [&](int code) {
+    read_layer_first(r, rec, [&](auto& into, int code) {
         const float v = r.tokens.float_value();
         switch (code) {
-            case 10: rec.x = v; break;
-            case 20: rec.y = v; break;
-            case 30: rec.z = v; break;
-            case 40: rec.radius = v; break;
-            case 50: rec.start_angle = v; break;
-            case 51: rec.end_angle = v; break;
+            case 10: into.x = v; break;
+            case 20: into.y = v; break;
+            case 30: into.z = v; break;
+            case 40: into.radius = v; break;
+            case 50: into.start_angle = v; break;
+            case 51: into.end_angle = v; break;
             default: break;
         }
     });
@@ -118,12 +145,12 @@ void read_arc(DxfReader& r, RecordWriter& out) {
 
 void read_point(DxfReader& r, RecordWriter& out) {
     PointRecord rec;
-    read_layer_first(r, rec.layer, [&](int code) {
+    read_layer_first(r, rec, [&](auto& into, int code) {
         const float v = r.tokens.float_value();
         switch (code) {
-            case 10: rec.x = v; break;
-            case 20: rec.y = v; break;
-            case 30: rec.z = v; break;
+            case 10: into.x = v; break;
+            case 20: into.y = v; break;
+            case 30: into.z = v; break;
             default: break;
         }
     });

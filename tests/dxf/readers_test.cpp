@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dxf_fixtures.h"
+#include "modern_fixtures.h"
 
 namespace zelk {
 namespace {
@@ -44,22 +45,79 @@ TEST(EntityReaders, LineByGroupCodes) {
 
 TEST(EntityReaders, FirstGroupIsTheLayer) {
     const auto recs = entity_records(dxf_lines({
-        "0", "CIRCLE", "5", "2F", "8", "REAL", "10", "1", "20", "2", "40", "3",        // handle first
         "0", "ARC", "8", "A", "10", "1", "40", "2", "50", "30", "51", "60", "8", "B",  // second 8 ignored
         "0", "POINT", "8", "P", "10", "7", "20", "8", "30", "9",
     }));
-    ASSERT_EQ(kinds(recs), (std::vector<int>{4, 5, 8}));
-    const CircleRecord c = decode_circle(recs[0].body.data());
-    EXPECT_EQ(field_string(c.layer), "2F");
-    EXPECT_EQ(c.radius, 3.0f);
-    const ArcRecord a = decode_arc(recs[1].body.data());
+    ASSERT_EQ(kinds(recs), (std::vector<int>{5, 8}));
+    const ArcRecord a = decode_arc(recs[0].body.data());
     EXPECT_EQ(field_string(a.layer), "A");
     EXPECT_EQ(a.start_angle, 30.0f);
     EXPECT_EQ(a.end_angle, 60.0f);
     EXPECT_EQ(a.radius, 2.0f);
-    const PointRecord p = decode_point(recs[2].body.data());
+    const PointRecord p = decode_point(recs[1].body.data());
+    EXPECT_EQ(field_string(p.layer), "P");
     EXPECT_EQ(p.x, 7.0f);
     EXPECT_EQ(p.z, 9.0f);
+}
+
+// CIRCLE, ARC, POINT, TRACE and SOLID whose first group is not the layer: a later group 8
+// names it, the first group then counts as any other; without a group 8 the first value
+// stays the layer.
+TEST(EntityReaders, LayerAfterAHandle) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> groups;  // after "0", "CIRCLE"
+        const char* layer;
+        float x, radius;
+    };
+    const Case cases[] = {
+        {"release 11 with handles", {"5", "2F", "8", "REAL", "10", "1", "40", "3"}, "REAL", 1, 3},
+        {"handle, owner and subclasses",
+         {"5", "2F", "330", "1F", "100", "AcDbEntity", "8", "REAL", "100", "AcDbCircle", "10", "1", "40", "3"},
+         "REAL", 1, 3},
+        {"the first 8 after the handle wins", {"5", "2F", "8", "REAL", "40", "3", "8", "OTHER"}, "REAL", 0, 3},
+        {"no group 8: the handle stays the layer", {"5", "2F", "10", "1", "40", "3"}, "2F", 1, 3},
+        {"a coordinate first and a layer after it", {"10", "4", "8", "REAL", "40", "3"}, "REAL", 4, 3},
+        {"a coordinate first and no layer", {"10", "4", "40", "3"}, "4", 0, 3},
+        {"layer first, a second 8 passed over", {"8", "REAL", "10", "1", "8", "OTHER", "40", "3"}, "REAL", 1, 3},
+        {"nothing after the layer", {"5", "2F", "8", "REAL"}, "REAL", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string body = dxf_lines({"0", "CIRCLE"});
+        for (const std::string& g : c.groups) body += g + "\n";
+        const auto recs = entity_records(body);
+        ASSERT_EQ(kinds(recs), std::vector<int>{4});
+        const CircleRecord r = decode_circle(recs[0].body.data());
+        EXPECT_EQ(field_string(r.layer), c.layer);
+        EXPECT_EQ(r.x, c.x);
+        EXPECT_EQ(r.radius, c.radius);
+    }
+    // Cut off inside the entity after the layer: written with what it had, on its layer.
+    TempDir dir;
+    const Converted cut = convert_text(dxf_lines({"0", "SECTION", "2", "ENTITIES", "0", "CIRCLE", "5", "2F", "8",
+                                                  "REAL", "40", "3"}), dir);
+    const auto cut_recs = split_records(cut.records);
+    ASSERT_FALSE(cut_recs.empty());
+    ASSERT_EQ(cut_recs[0].kind, 4);
+    EXPECT_EQ(field_string(decode_circle(cut_recs[0].body.data()).layer), "REAL");
+    EXPECT_EQ(decode_circle(cut_recs[0].body.data()).radius, 3.0f);
+    // The other four take their layer the same way.
+    const auto recs = entity_records(dxf_lines({
+        "0", "ARC", "5", "1", "330", "1F", "8", "A", "40", "2", "50", "30",
+        "0", "POINT", "5", "2", "8", "P", "10", "7",
+        "0", "TRACE", "5", "3", "100", "AcDbEntity", "8", "T", "13", "4",
+        "0", "SOLID", "5", "4", "8", "S", "12", "7",
+    }));
+    ASSERT_EQ(kinds(recs), (std::vector<int>{5, 8, 6, 7}));
+    EXPECT_EQ(field_string(decode_arc(recs[0].body.data()).layer), "A");
+    EXPECT_EQ(decode_arc(recs[0].body.data()).start_angle, 30.0f);
+    EXPECT_EQ(field_string(decode_point(recs[1].body.data()).layer), "P");
+    EXPECT_EQ(decode_point(recs[1].body.data()).x, 7.0f);
+    EXPECT_EQ(field_string(decode_trace(recs[2].body.data()).layer), "T");
+    EXPECT_EQ(decode_trace(recs[2].body.data()).corners[3].x, 4.0f);
+    EXPECT_EQ(field_string(decode_solid(recs[3].body.data()).layer), "S");
+    EXPECT_EQ(decode_solid(recs[3].body.data()).corners[2].x, 7.0f);
 }
 
 TEST(EntityReaders, TraceAndSolidCornersInAnyOrder) {
@@ -358,7 +416,7 @@ TEST(TablesReader, OffLayersLongNamesAndShiftedEntries) {
     const std::string body =
         dxf_lines({"0", "TABLE", "2", "LAYER", "70", "3", "0", "LAYER", "2", "OFF", "70", "0", "62", "-3", "6",
                    "DASHED", "0", "LAYER", "2", std::string(40, 'N'), "70", "0", "62", "0", "6", std::string(35, 'T'),
-                   // a handle between the name and the flags shifts every field
+                   // a handle between the name and the flags: each value is still found by its code
                    "0", "LAYER", "2", "SHIFTED", "5", "1F", "70", "0", "62", "2", "6", "CONTINUOUS", "0", "ENDTAB"});
     const Converted c = convert_text(tables(body), dir);
     ASSERT_EQ(c.tables.layers.layer_count, 3);
@@ -369,7 +427,81 @@ TEST(TablesReader, OffLayersLongNamesAndShiftedEntries) {
     EXPECT_EQ(field_string(e[1].linetype), std::string(32, 'T'));
     EXPECT_EQ(e[1].colour, 7);
     EXPECT_EQ(field_string(e[2].name), "SHIFTED");
-    EXPECT_EQ(e[2].colour, 7) << "the shifted entry takes its colour from the flags token";
+    EXPECT_EQ(e[2].colour, 14);
+    EXPECT_EQ(field_string(e[2].linetype), "CONTINUOUS");
+}
+
+// Entries whose groups come in another order or among groups of later releases keep their
+// values by group code; a table header of either kind adds no row.
+TEST(TablesReader, ValuesByTheirGroupCodes) {
+    for (const auto& [label, text] : {std::pair{"AC1015", ac1015_tables()}, std::pair{"release 11", r11_tables()}}) {
+        SCOPED_TRACE(label);
+        TempDir dir;
+        const Converted c = convert_text(with_entities(text, ""), dir);
+        ASSERT_EQ(c.tables.layers.layer_count, int(std::size(kModernLayers)));
+        for (std::size_t i = 0; i < std::size(kModernLayers); ++i) {
+            const FixtureLayer& want = kModernLayers[i];
+            const LayerEntry& e = c.tables.layers.entries[i];
+            EXPECT_EQ(field_string(e.name), want.name);
+            EXPECT_EQ(field_string(e.linetype), want.linetype) << want.name;
+            EXPECT_EQ(e.visible, want.palette != 0) << want.name;
+            EXPECT_EQ(e.colour, dxf_colour_to_palette(std::abs(want.dxf_colour))) << want.name;
+        }
+        EXPECT_EQ(field_string(c.tables.layers.entries[2].linetype), "DASHED");
+    }
+    TempDir dir;
+    const Converted modern = convert_text(with_entities(ac1015_tables(), ""), dir);
+    EXPECT_EQ(modern.tables.linetypes.linetype_count, 2) << "the LTYPE header with its handle is no entry";
+    EXPECT_EQ(field_string(modern.tables.linetypes.names[1].data(), 32), "DASHED");
+
+    struct Case {
+        const char* label;
+        std::vector<std::string> entry;  // after "0", "LAYER"
+        const char* name;
+        int colour, visible;
+        const char* linetype;
+    };
+    const Case cases[] = {
+        {"line type before colour", {"2", "OLD", "70", "0", "6", "DASHED", "62", "1"}, "OLD", 12, 1, "DASHED"},
+        {"no colour: drawn as colour 7", {"2", "PALE", "70", "0", "6", "DOT"}, "PALE", 15, 1, "DOT"},
+        {"off, the first colour kept", {"2", "DIM", "62", "-5", "62", "3", "6", "DOT"}, "DIM", 9, 0, "DOT"},
+        {"name with blanks: its first word", {"2", "Red walls", "62", "1"}, "Red", 12, 1, ""},
+        {"code and value on one line", {"2 ONE", "62 4", "6 DASHDOT"}, "ONE", 11, 1, "DASHDOT"},
+        {"empty value lines", {"5", "", "2", "E", "1000", "", "62", "6"}, "E", 13, 1, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        std::string body = dxf_lines({"0", "TABLE", "2", "LAYER", "70", "1", "0", "LAYER"});
+        for (const std::string& g : k.entry) body += g + "\n";
+        body += dxf_lines({"0", "ENDTAB"});
+        TempDir d;
+        const Converted c = convert_text(tables(body), d);
+        ASSERT_EQ(c.tables.layers.layer_count, 1);
+        const LayerEntry& e = c.tables.layers.entries[0];
+        EXPECT_EQ(field_string(e.name), k.name);
+        EXPECT_EQ(e.colour, k.colour);
+        EXPECT_EQ(e.visible, k.visible);
+        EXPECT_EQ(field_string(e.linetype), k.linetype);
+    }
+}
+
+// A broken entry cannot carry the reading past its section, and a cut-off one is not counted.
+TEST(TablesReader, BrokenAndCutOffEntries) {
+    TempDir dir;
+    // The value line "1 0" holds two tokens, so "0" never stands where a group code belongs
+    // before the ENDSEC; the ENTITIES after it are still converted.
+    const std::string broken = dxf_lines({"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER", "70", "1", "0",
+                                          "LAYER", "2", "A", "62", "1", "999", "1 0", "ENDSEC"}) +
+                               entities_section(dxf_lines({"0", "POINT", "8", "A", "10", "1"}));
+    const Converted c = convert_text(broken, dir);
+    EXPECT_EQ(c.exit_code, -1);
+    EXPECT_EQ(c.tables.layers.layer_count, 1);
+    EXPECT_EQ(c.tables.layers.entries[0].colour, 12);
+    EXPECT_EQ(kinds(split_records(c.records)), (std::vector<int>{8, 10}));
+    const Converted cut = convert_text(dxf_lines({"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER", "70",
+                                                  "1", "0", "LAYER", "2", "A", "62", "1"}),
+                                       dir);
+    EXPECT_EQ(cut.tables.layers.layer_count, 0);
 }
 
 TEST(BlocksReader, BlockFilesAndTable) {

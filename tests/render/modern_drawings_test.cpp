@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sys/wait.h>
 
 #include "../devices/png_reader.h"
 #include "../dxf/dxf_fixtures.h"
 #include "../dxf/dxf_generator.h"
+#include "../dxf/modern_fixtures.h"
 #include "convert_helper.h"
 #include "record_files.h"
 #include "render/extents.h"
@@ -287,6 +289,54 @@ TEST(LaterReleases, DrawingWithoutTablesShowsItsLines) {
     int white = 0;
     for (int p : d.pixels()) white += p == 15;
     EXPECT_GT(white, 2 * 350) << "both lines, each 80 units of the window's 100 or more";
+}
+
+// The circles, arcs, solids, traces and points of a current file and of a release 11 file
+// written with handles are drawn in their layer's colour; on a layer that is off, not at all.
+TEST(LaterReleases, EntitiesAfterHandlesTakeTheirLayersColour) {
+    struct Case {
+        const char* label;
+        std::string modern, r11;  // the entity as each kind of file writes it
+        int colour;               // 0: nothing drawn
+        int min_pixels;
+    };
+    const std::string circle = dxf_lines({"10", "50", "20", "50", "30", "0", "40", "30"});
+    const std::string arc = circle + dxf_lines({"50", "0", "51", "180"});
+    const std::string quad = dxf_lines({"10", "20", "20", "20", "11", "80", "21", "20", "12", "20", "22", "80",
+                                        "13", "80", "23", "80"});
+    const std::string point = dxf_lines({"10", "50", "20", "50"});
+    const Case cases[] = {
+        {"circle", ac1015_entity("CIRCLE", "WALLS", "AcDbCircle", circle), r11_entity("CIRCLE", "WALLS", circle), 12,
+         400},
+        {"arc on a dashed layer",
+         ac1015_entity("ARC", "HIDDEN", "AcDbCircle", circle + dxf_lines({"100", "AcDbArc", "50", "0", "51", "180"})),
+         r11_entity("ARC", "HIDDEN", arc), 9, 150},
+        {"solid", ac1015_entity("SOLID", "DOORS", "AcDbTrace", quad), r11_entity("SOLID", "DOORS", quad), 10, 20000},
+        {"trace", ac1015_entity("TRACE", "DOORS", "AcDbTrace", quad), r11_entity("TRACE", "DOORS", quad), 10, 20000},
+        {"point", ac1015_entity("POINT", "WALLS", "AcDbPoint", point), r11_entity("POINT", "WALLS", point), 12, 1},
+        {"circle on a layer that is off", ac1015_entity("CIRCLE", "OFF", "AcDbCircle", circle),
+         r11_entity("CIRCLE", "OFF", circle), 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [kind, text] :
+             {std::pair{"AC1015", with_entities(ac1015_tables(), c.modern)},
+              std::pair{"release 11", with_entities(r11_tables(), c.r11)}}) {
+            SCOPED_TRACE(std::string(c.label) + ", " + kind);
+            ScratchDirectory dir;
+            Drawn d(text, DISPLAY_FILL);
+            d.draw({0, 0, 100, 100});
+            std::map<int, int> colours;
+            for (int p : d.pixels())
+                if (p != 0) ++colours[p];
+            if (c.colour == 0) {
+                EXPECT_TRUE(colours.empty());
+                continue;
+            }
+            ASSERT_EQ(colours.size(), 1u) << "one colour only, got " << colours.size();
+            EXPECT_EQ(colours.begin()->first, c.colour);
+            EXPECT_GE(colours.begin()->second, c.min_pixels);
+        }
+    }
 }
 
 int run(const std::string& command) {
