@@ -12,7 +12,6 @@
 #include "records/interrupt.h"
 #include "records/program_exit.h"
 #include "records/record_io.h"
-#include "render/extents.h"
 
 namespace zelk {
 
@@ -198,9 +197,6 @@ void convert_step(Run& run) {
     report_read_error();
     put_records_in_place(run);
     std::fflush(run.console);
-    // The extents are kept with the drawing's other header values: the view commands and
-    // --extents want them at once, and measuring is one pass that draws nothing.
-    measure_extents(run.tables, run.info, run.flags, run.records, run.block_directory);
 
     std::fclose(run.dxf);
     run.dxf = nullptr;

@@ -118,8 +118,10 @@ int render(zelk::Run& run, const std::vector<std::string>& zelk_args, const std:
         TextState text;
         text.console = run.console;
         ViewState view;
-        if (extents)
+        if (extents) {
+            measure_extents(run.tables, run.info, run.flags, run.records, run.block_directory);
             draw_batch_view(run, display, mouse, text, view, extents_window(run.info));
+        }
         else
             draw_batch_view(run, display, mouse, text, view);
         leave_if_interrupted();  // no picture of a pass cut short

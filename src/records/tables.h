@@ -61,8 +61,8 @@ struct BlockTable {
 
 struct DrawingInfo {
     ViewWindow limits{0, 0, 100, 100};
-    // The bounding rectangle of everything the drawing draws, measured after the conversion;
-    // has_extents is false for a drawing that draws nothing.
+    // The bounding rectangle of everything the drawing draws, measured when the extents are
+    // asked for; has_extents is false for a drawing that draws nothing.
     ViewWindow extents{};
     bool has_extents = false;
     float grid_spacing_x = 1.0f, grid_spacing_y = 1.0f;

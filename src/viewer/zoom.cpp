@@ -203,6 +203,9 @@ void zoom_to_limits(Viewer& v) {
 }
 
 void zoom_to_extents(Viewer& v) {
+    // Measured when asked for, not after every conversion: a pass that draws nothing costs
+    // about what the redraw that follows costs, and it sees the layers as they are shown now.
+    measure_extents(v.tables, v.info, v.flags, v.records, v.pass.block_directory);
     v.view_window = extents_window(v.info);
     show_view(v);
 }

@@ -156,8 +156,6 @@ TEST(ZoomSteps, EShowsTheExtentsWithTheZoomAndOGoesBack) {
     RecordBytes far;
     far.line(1000, 1000, 1400, 1000).line(1400, 1000, 1400, 1300).line(1400, 1300, 1000, 1300).line(1000, 1300, 1000, 1000);
     ViewerRig rig(far);
-    measure_extents(rig.tables, rig.info, rig.flags, rig.rdx, "");
-    ASSERT_TRUE(rig.info.has_extents);
     enter_viewer(rig.v());
     const ScreenRect area = rig.view.drawing_area;
     auto ink = [&] {
@@ -173,6 +171,7 @@ TEST(ZoomSteps, EShowsTheExtentsWithTheZoomAndOGoesBack) {
     for (int key : {'e', 'E'}) {
         rig.key(key);
         poll_viewer(rig.v());
+        ASSERT_TRUE(rig.info.has_extents) << "E measures the drawing when it is asked for";
         const ViewWindow expected = extents_window(rig.info);
         EXPECT_FLOAT_EQ(rig.v().view_window.x_min, expected.x_min);
         EXPECT_FLOAT_EQ(rig.v().view_window.y_max, expected.y_max);
