@@ -538,6 +538,46 @@ void set_pixel_run(Display& d, int x, int y, int sx, int sy, std::uint32_t bits,
     if (changed) ++d.generation;
 }
 
+void set_pixel_rows(Display& d, int x, int y, int c, const std::uint32_t* rows, int count, int width) {
+    if (width <= 0 || count <= 0 || (c != 1 && c != -1)) {
+        for (int i = 0; i < count; ++i) set_pixel_run(d, x, y + i * c, c, 0, rows[i], width);
+        return;
+    }
+    width = std::min(width, 32);
+    const std::uint32_t keep = width < 32 ? (1u << width) - 1u : ~0u;
+    // Every row covers the same columns: its clipping and byte offsets are worked out once.
+    const long long ax = static_cast<long long>(d.vp_x1) + (c == 1 ? x : x - (width - 1));
+    const long long lo = std::max<long long>(ax, d.vp_x1), hi = std::min<long long>(ax + width - 1, d.vp_x2);
+    const long long x0 = lo & ~7LL;
+    const long long first = ax - x0;
+    const std::uint64_t clip = lo > hi ? 0 : (~0ull >> (lo - x0)) & (~0ull << (63 - (hi - x0)));
+    const int bytes = lo > hi ? 0 : static_cast<int>((hi - x0) >> 3) + 1;
+    const ColourMasks cm(d.colour);
+    bool changed = false;
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t bits = rows[i] & keep;
+        d.work += static_cast<std::uint64_t>(bit_count(bits));
+        const long long ay = static_cast<long long>(d.vp_y1) + y + static_cast<long long>(i) * c;
+        if (bits == 0 || clip == 0 || ay < d.vp_y1 || ay > d.vp_y2) continue;
+        if (c == -1) {  // leftwards: the reversed bits, rightwards from the far end
+            std::uint32_t reversed = 0;
+            for (int k = 0; k < width; ++k) reversed |= ((bits >> k) & 1u) << (width - 1 - k);
+            bits = reversed;
+        }
+        const std::uint64_t placed = static_cast<std::uint64_t>(bits) << (64 - width);
+        const std::uint64_t mask = (first >= 0 ? placed >> first : placed << -first) & clip;
+        if (mask == 0) continue;
+        const std::size_t at = static_cast<std::size_t>(ay) * PLANE_STRIDE + static_cast<std::size_t>(x0 >> 3);
+        for (int p = 0; p < 4; ++p) {
+            std::uint8_t* row = d.planes[p].data() + at;
+            for (int b = 0; b < bytes; ++b)
+                apply_byte(row[b], cm.m[p], static_cast<std::uint8_t>(mask >> (56 - 8 * b)), false);
+        }
+        changed = true;
+    }
+    if (changed) ++d.generation;
+}
+
 int get_pixel(const Display& d, int x, int y) {
     const long long ax = static_cast<long long>(d.vp_x1) + x, ay = static_cast<long long>(d.vp_y1) + y;
     if (ax < 0 || ay < 0 || ax >= SCREEN_WIDTH || ay >= SCREEN_HEIGHT) return 0;

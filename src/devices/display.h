@@ -118,6 +118,9 @@ int get_pixel(const Display&, int x, int y);  // index at a viewport pixel, 0 ou
 // pixel (x, y), each lower bit one step of (sx, sy) further; bits from `width` up are ignored.
 // Counts one unit of work per set bit, as that many set_pixel calls would.
 void set_pixel_run(Display&, int x, int y, int sx, int sy, std::uint32_t bits, int width);
+// set_pixel_run for each of `count` rows of bits, row i from (x, y + i*c) with steps of (c, 0):
+// the rows of a glyph, upright (c = 1) or upside down (c = -1), in one call.
+void set_pixel_rows(Display&, int x, int y, int c, const std::uint32_t* rows, int count, int width);
 void draw_rectangle(Display&, bool filled, int x1, int y1, int x2, int y2);
 void draw_ellipse(Display&, bool filled, int x1, int y1, int x2, int y2);
 // Paints the region around (x, y) in the current colour up to pixels of `boundary`.

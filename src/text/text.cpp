@@ -75,13 +75,8 @@ void draw_glyph(Display& d, const TextState& st, const Glyph& g, long long ax, l
     }
     // Plain and level, as most TEXT entities: each glyph row is a run of pixels along a scan line.
     if (shadow_depth <= 0 && !bold && dir.s == 0 && (dir.c == 1 || dir.c == -1)) {
-        for (int r = 0; r < rows; ++r) {
-            const std::uint32_t bits = g.rows[static_cast<std::size_t>(r)];
-            if (bits == 0) continue;
-            const long long dy = r - rows;
-            set_pixel_run(d, static_cast<int>(ax - dy * dir.s), static_cast<int>(ay + dy * dir.c), dir.c, dir.s,
-                          bits, width);
-        }
+        set_pixel_rows(d, static_cast<int>(ax), static_cast<int>(ay - static_cast<long long>(rows) * dir.c), dir.c,
+                       g.rows.data(), rows, width);
         return;
     }
     for (int r = 0; r < rows; ++r) {

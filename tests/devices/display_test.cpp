@@ -158,6 +158,29 @@ TEST(DisplayChain, DrawsAsMovesAndLinesPointByPoint) {
     }
 }
 
+// Rows of bits set in one call draw what one run per row draws, upright and upside down,
+// clipped at every edge.
+TEST(DisplayPixelRun, RowsSetWhatOneRunPerRowSets) {
+    const std::uint32_t glyph[] = {0x81u, 0xFFu, 0x0u, 0x3Cu, 0x1F00u, 0x42u};
+    struct Case {
+        int x, y, c, width;
+    };
+    const Case cases[] = {{5, 2, 1, 8}, {-4, 7, 1, 8}, {25, -2, 1, 8}, {10, 8, -1, 8},
+                          {2, 3, -1, 8}, {31, 12, -1, 13}, {12, 5, 1, 32}, {12, 5, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " c " << c.c << " width " << c.width);
+        Display rows, runs;
+        for (Display* d : {&rows, &runs}) {
+            set_viewport(*d, 100, 100, 129, 110);
+            set_colour(*d, 11);
+        }
+        set_pixel_rows(rows, c.x, c.y, c.c, glyph, 6, c.width);
+        for (int i = 0; i < 6; ++i) set_pixel_run(runs, c.x, c.y + i * c.c, c.c, 0, glyph[i], c.width);
+        EXPECT_EQ(rows.planes, runs.planes);
+        EXPECT_EQ(rows.work, runs.work);
+    }
+}
+
 TEST(DisplayXor, DrawingTwiceRestoresThePicture) {
     struct Shape {
         const char* name;
