@@ -1012,20 +1012,135 @@ void flood_fill_w(Display& d, double x, double y, int boundary) {
     flood_fill(d, to_pixel(px), to_pixel(py), boundary);
 }
 
-void flood_fill_inside_w(Display& d, double x, double y, int boundary, double x1, double y1, double x2,
-                         double y2) {
-    double px, py, ax, ay, bx, by;
-    world_to_pixel_d(d, x, y, px, py);
-    if (!std::isfinite(px) || !std::isfinite(py)) return;
+namespace {
+
+// flood_fill_inside from a seed pixel, the box given by two world corners.
+void fill_inside_from(Display& d, int sx, int sy, int boundary, double x1, double y1, double x2, double y2) {
+    double ax, ay, bx, by;
     world_to_pixel_d(d, x1, y1, ax, ay);
     world_to_pixel_d(d, x2, y2, bx, by);
     if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) {
-        flood_fill(d, to_pixel(px), to_pixel(py), boundary);  // no box to go by
+        flood_fill(d, sx, sy, boundary);  // no box to go by
         return;
     }
     // Whole pixels around the box, a pixel more than the rounding of any line within it.
-    flood_fill_inside(d, to_pixel(px), to_pixel(py), boundary, to_pixel(std::min(ax, bx)) - 1,
-                      to_pixel(std::min(ay, by)) - 1, to_pixel(std::max(ax, bx)) + 1, to_pixel(std::max(ay, by)) + 1);
+    flood_fill_inside(d, sx, sy, boundary, to_pixel(std::min(ax, bx)) - 1, to_pixel(std::min(ay, by)) - 1,
+                      to_pixel(std::max(ax, bx)) + 1, to_pixel(std::max(ay, by)) + 1);
+}
+
+struct ClipPoint {
+    long double x, y;
+};
+
+// Whether the centre of pixel (x, y) lies inside the polygon, by the crossings of a ray.
+bool inside_polygon(const ClipPoint* p, int n, long double x, long double y) {
+    bool in = false;
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        if ((p[i].y > y) == (p[j].y > y)) continue;
+        const long double cross_x = p[j].x + (y - p[j].y) * (p[i].x - p[j].x) / (p[i].y - p[j].y);
+        if (x < cross_x) in = !in;
+    }
+    return in;
+}
+
+// The polygon cut to the side x >= edge (x <= edge when `keep_below`), or the same for y.
+int clip_side(const ClipPoint* in, int n, ClipPoint* out, bool on_y, bool keep_below, long double edge) {
+    auto v = [&](const ClipPoint& p) { return on_y ? p.y : p.x; };
+    auto kept = [&](const ClipPoint& p) { return keep_below ? v(p) <= edge : v(p) >= edge; };
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const ClipPoint& a = in[i];
+        const ClipPoint& b = in[(i + 1) % n];
+        if (kept(a)) out[m++] = a;
+        if (kept(a) != kept(b)) {
+            const long double t = (edge - v(a)) / (v(b) - v(a));
+            ClipPoint c{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+            (on_y ? c.y : c.x) = edge;
+            out[m++] = c;
+        }
+    }
+    return m;
+}
+
+// The centroid of a polygon by its area; the mean of its points when it has none.
+ClipPoint centroid(const ClipPoint* p, int n) {
+    long double a = 0, cx = 0, cy = 0, mx = 0, my = 0;
+    for (int i = 0; i < n; ++i) {
+        const ClipPoint& s = p[i];
+        const ClipPoint& t = p[(i + 1) % n];
+        const long double w = s.x * t.y - t.x * s.y;
+        a += w;
+        cx += (s.x + t.x) * w;
+        cy += (s.y + t.y) * w;
+        mx += s.x;
+        my += s.y;
+    }
+    if (a == 0 || !std::isfinite(static_cast<double>(a))) return {mx / n, my / n};
+    return {cx / (3 * a), cy / (3 * a)};
+}
+
+// A seed pixel (viewport-relative) for the part of the quad on the viewport: the centroid of
+// that part or, when its pixel is no good, of one of the triangles the part splits into. A
+// good pixel is on the viewport, inside the quad and not of the boundary colour. False when
+// the quad misses the viewport or no such pixel is found.
+bool seed_on_viewport(const Display& d, const ClipPoint (&quad)[4], int boundary, int& sx, int& sy) {
+    const long double w = d.vp_x2 - d.vp_x1, h = d.vp_y2 - d.vp_y1;
+    ClipPoint a[12], b[12];
+    int n = clip_side(quad, 4, a, false, false, 0);
+    n = clip_side(a, n, b, false, true, w);
+    n = clip_side(b, n, a, true, false, 0);
+    n = clip_side(a, n, b, true, true, h);
+    if (n < 3) return false;
+    auto good = [&](ClipPoint c) {
+        const int x = to_pixel(static_cast<double>(c.x)), y = to_pixel(static_cast<double>(c.y));
+        if (x < 0 || y < 0 || x > w || y > h) return false;
+        if (!inside_polygon(quad, 4, x, y) || get_pixel(d, x, y) == boundary) return false;
+        sx = x;
+        sy = y;
+        return true;
+    };
+    if (good(centroid(b, n))) return true;
+    for (int i = 1; i + 1 < n; ++i) {
+        const ClipPoint triangle[3] = {b[0], b[i], b[i + 1]};
+        if (good(centroid(triangle, 3))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void flood_fill_inside_w(Display& d, double x, double y, int boundary, double x1, double y1, double x2,
+                         double y2) {
+    double px, py;
+    world_to_pixel_d(d, x, y, px, py);
+    if (!std::isfinite(px) || !std::isfinite(py)) return;
+    fill_inside_from(d, to_pixel(px), to_pixel(py), boundary, x1, y1, x2, y2);
+}
+
+void flood_fill_quad_w(Display& d, double x, double y, int boundary, const double (&xy)[8]) {
+    double x1 = xy[0], y1 = xy[1], x2 = xy[0], y2 = xy[1];
+    for (int k = 1; k < 4; ++k) {
+        x1 = std::min(x1, xy[2 * k]), y1 = std::min(y1, xy[2 * k + 1]);
+        x2 = std::max(x2, xy[2 * k]), y2 = std::max(y2, xy[2 * k + 1]);
+    }
+    double px, py;
+    world_to_pixel_d(d, x, y, px, py);
+    const int sx = to_pixel(px), sy = to_pixel(py);
+    const bool seed_shows = sx >= 0 && sy >= 0 && sx <= d.vp_x2 - d.vp_x1 && sy <= d.vp_y2 - d.vp_y1;
+    ClipPoint quad[4];
+    bool quad_mapped = true;
+    for (int k = 0; k < 4; ++k) {
+        double qx, qy;
+        world_to_pixel_d(d, xy[2 * k], xy[2 * k + 1], qx, qy);
+        quad_mapped = quad_mapped && std::isfinite(qx) && std::isfinite(qy);
+        quad[k] = {qx, qy};
+    }
+    int ox, oy;
+    if (seed_shows || !quad_mapped || !seed_on_viewport(d, quad, boundary & 15, ox, oy)) {
+        flood_fill_inside_w(d, x, y, boundary, x1, y1, x2, y2);
+        return;
+    }
+    fill_inside_from(d, ox, oy, boundary, x1, y1, x2, y2);
 }
 
 void set_text_window(Display& d, int row1, int col1, int row2, int col2) {

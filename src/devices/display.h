@@ -154,6 +154,13 @@ void flood_fill_w(Display&, double x, double y, int boundary);
 // flood_fill_inside through the world window, the box given by two world corners and taken a
 // pixel wider than their rounding; a box that maps to no pixels fills as flood_fill_w.
 void flood_fill_inside_w(Display&, double x, double y, int boundary, double x1, double y1, double x2, double y2);
+// The fill of a four-sided outline (world corners as x, y pairs in outline order) from a seed
+// within it, held to the outline's box as by flood_fill_inside_w. A seed whose pixel lies
+// beyond the viewport, as one of a shape zoomed into does, would fill nothing although the
+// shape shows: the fill is then seeded at a pixel of the part of the outline on the viewport
+// (inside the outline, not of the boundary colour), so that part is filled. A seed on the
+// viewport fills exactly as flood_fill_inside_w; a quad wholly beyond it fills nothing.
+void flood_fill_quad_w(Display&, double x, double y, int boundary, const double (&xy)[8]);
 
 // Text window on the 30x80 grid of 8x16 cells, and writing a string at the text position
 // in the text colour (code page 437 bytes).

@@ -14,9 +14,8 @@ void DisplayCanvas::chain(const double* xy, int n) { chain_w(display, xy, n); }
 void DisplayCanvas::flood_fill(double x, double y, int boundary) {
     flood_fill_w(display, x, y, boundary);
 }
-void DisplayCanvas::flood_fill_inside(double x, double y, int boundary, double x1, double y1, double x2,
-                                      double y2) {
-    flood_fill_inside_w(display, x, y, boundary, x1, y1, x2, y2);
+void DisplayCanvas::flood_fill_quad(double x, double y, int boundary, const double (&xy)[8]) {
+    flood_fill_quad_w(display, x, y, boundary, xy);
 }
 bool DisplayCanvas::may_show(double x1, double y1, double x2, double y2) {
     return world_box_may_show(display, x1, y1, x2, y2);

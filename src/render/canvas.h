@@ -27,10 +27,11 @@ struct WorldCanvas {
     }
     // Paints the region around (x, y) in the current colour up to pixels of `boundary`.
     virtual void flood_fill(double x, double y, int boundary) = 0;
-    // The fill of a shape outlined within the world box (x1, y1)-(x2, y2): a region that would
-    // run on beyond the box is not the shape's inside, and is left unpainted. A canvas that
-    // cannot tell fills as flood_fill.
-    virtual void flood_fill_inside(double x, double y, int boundary, double, double, double, double) {
+    // The fill of a four-sided outline (x, y pairs in outline order) from a seed within it: a
+    // region that would run on beyond the outline's box is not the shape's inside, and is left
+    // unpainted; a seed beyond the view is replaced by one on the part of the shape that shows.
+    // A canvas that cannot tell fills as flood_fill.
+    virtual void flood_fill_quad(double x, double y, int boundary, const double (&)[8]) {
         flood_fill(x, y, boundary);
     }
     // A TEXT record whose layer is shown, in the colour the layer selection chose.
@@ -54,7 +55,7 @@ struct DisplayCanvas final : WorldCanvas {
     void set_pixel(double x, double y) override;
     void chain(const double* xy, int n) override;
     void flood_fill(double x, double y, int boundary) override;
-    void flood_fill_inside(double x, double y, int boundary, double x1, double y1, double x2, double y2) override;
+    void flood_fill_quad(double x, double y, int boundary, const double (&xy)[8]) override;
     void text(const TextRecord& record, int entity_colour, bool fast,
               const ScreenRect& drawing_area, const ViewWindow& fitted_window) override;
     bool may_show(double x1, double y1, double x2, double y2) override;

@@ -20,14 +20,14 @@ PointD midpoint(PointF p, PointF q) {
     return {p.x + (double(q.x) - p.x) / 2, p.y + (double(q.y) - p.y) / 2};
 }
 
-// A fill from `seed` that stays within the box of the shape's corners. A seed that misses a
-// shape thinner than a pixel, or one beside a corner of a self-crossing outline, lies outside
-// the outline: its region is the screen around the shape, and a fill of it would paint over
-// the whole picture.
+// A fill from `seed` of the outline c (in outline order) that stays within the box of its
+// corners. A seed that misses a shape thinner than a pixel, or one beside a corner of a
+// self-crossing outline, lies outside the outline: its region is the screen around the shape,
+// and a fill of it would paint over the whole picture. A seed beyond the view of a shape that
+// shows in part is moved onto that part by the display.
 void fill_within(RenderContext& ctx, PointD seed, const PointF (&c)[4]) {
-    float x1 = c[0].x, y1 = c[0].y, x2 = c[0].x, y2 = c[0].y;
-    for (const PointF& p : c) x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
-    ctx.canvas->flood_fill_inside(seed.x, seed.y, ctx.entity_colour, x1, y1, x2, y2);
+    const double xy[8] = {c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y};
+    ctx.canvas->flood_fill_quad(seed.x, seed.y, ctx.entity_colour, xy);
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ void draw_trace(RenderContext& ctx, TraceRecord trace) {
     if (fill) {
         const float sx = c[0].x + (c[3].x - c[0].x) / 2;
         const float sy = c[0].y + (c[3].y - c[0].y) / 2;
-        fill_within(ctx, {sx, sy}, {corner(c[0]), corner(c[1]), corner(c[2]), corner(c[3])});
+        fill_within(ctx, {sx, sy}, {corner(c[0]), corner(c[1]), corner(c[3]), corner(c[2])});
         outline_in_layer_style(ctx);
     }
 }

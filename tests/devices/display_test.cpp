@@ -1,6 +1,7 @@
 // Pixel tests of the software display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -590,6 +591,69 @@ TEST(DisplayFill, FillHeldToABox) {
         } else {
             EXPECT_EQ(count_colour(held, 5), 0) << c.name;
         }
+    }
+}
+
+// A quad's fill from a seed beyond the viewport, as a shape zoomed into has, is seeded instead
+// on the part of the quad that shows, so that part is painted and nothing else. A seed on the
+// viewport fills from itself exactly as the box-held fill does, even one on the outline.
+TEST(DisplayFill, QuadSeededBeyondTheViewportFillsThePartThatShows) {
+    struct Case {
+        const char* name;
+        double quad[8];  // world corners in outline order
+        double seed_x, seed_y;
+        double inside_x, inside_y;  // a point of the quad on the viewport, or beyond it
+        bool painted;
+        bool line_through_middle;  // a boundary line across the part that shows, at x = 75
+    };
+    const Case cases[] = {
+        {"bar into the view from the left, seed beside it on the screen", {-300, 40, 150, 40, 150, 60, -300, 60},
+         -75, 50, 50, 50, true, false},
+        {"bar down from far above, seed far off the screen", {80, 1e6, 120, 1e6, 120, 30, 80, 30}, 100, 5e5, 100,
+         50, true, false},
+        {"slanted quad through a corner of the view", {-60, 70, 40, 130, 60, 110, -40, 50}, -10, 90, 5, 95, true,
+         false},
+        {"part that shows split by a line through its middle", {-300, 40, 150, 40, 150, 60, -300, 60}, -75, 50, 50,
+         50, true, true},
+        {"quad wholly beyond the view", {-300, 40, -10, 40, -10, 60, -300, 60}, -150, 50, -50, 50, false, false},
+        {"seed on the view, inside", {20, 20, 180, 20, 180, 80, 20, 80}, 60, 50, 100, 50, true, false},
+        {"seed on the view, on the outline", {20, 20, 180, 20, 180, 80, 20, 80}, 20, 50, 100, 50, false, false},
+    };
+    for (const Case& c : cases) {
+        Display shown, held;
+        for (Display* d : {&shown, &held}) {
+            set_viewport(*d, 100, 100, 299, 199);
+            set_world_window(*d, 0, 0, 200, 100);
+            set_colour(*d, 15);
+            move_to_w(*d, c.quad[6], c.quad[7]);
+            for (int k = 0; k < 4; ++k) line_to_w(*d, c.quad[2 * k], c.quad[2 * k + 1]);
+            if (c.line_through_middle) move_to_w(*d, 75, 40), line_to_w(*d, 75, 60);
+            set_colour(*d, 5);
+        }
+        flood_fill_quad_w(shown, c.seed_x, c.seed_y, 15, c.quad);
+        double x1 = c.quad[0], y1 = c.quad[1], x2 = x1, y2 = y1;
+        for (int k = 1; k < 4; ++k) {
+            x1 = std::min(x1, c.quad[2 * k]), x2 = std::max(x2, c.quad[2 * k]);
+            y1 = std::min(y1, c.quad[2 * k + 1]), y2 = std::max(y2, c.quad[2 * k + 1]);
+        }
+        flood_fill_inside_w(held, c.seed_x, c.seed_y, 15, x1, y1, x2, y2);
+        const int painted = count_colour(shown, 5);
+        EXPECT_EQ(count_colour(shown, 5, 100, 100, 299, 199), painted) << c.name << ": painted beyond the view";
+        int px, py;
+        world_to_pixel(shown, 198, 2, px, py);
+        EXPECT_EQ(get_pixel(shown, px, py), 0) << c.name << ": painted outside the quad";
+        if (!c.painted) {
+            EXPECT_EQ(painted, 0) << c.name;
+            continue;
+        }
+        EXPECT_GT(painted, 0) << c.name;
+        if (c.line_through_middle) continue;  // either side of the line will do
+        world_to_pixel(shown, c.inside_x, c.inside_y, px, py);
+        EXPECT_EQ(get_pixel(shown, px, py), 5) << c.name;
+        if (c.seed_x > 0 && c.seed_x < 200 && c.seed_y > 0 && c.seed_y < 100)
+            EXPECT_EQ(shown.planes, held.planes) << c.name << ": a seed on the view filled otherwise";
+        else
+            EXPECT_EQ(count_colour(held, 5), 0) << c.name << ": the box-held fill alone should paint nothing";
     }
 }
 

@@ -136,6 +136,52 @@ TEST(Pixels, FillOfAShapeThinnerThanAPixelStaysOffTheScreenAroundIt) {
     }
 }
 
+// Zoomed in, a shape's fill seeds can lie beyond the view while the shape crosses it: the
+// part that shows is filled all the same. A shape wholly beyond the view draws nothing.
+TEST(Pixels, ShapesWhoseSeedsLieBeyondTheViewAreFilledWhereTheyShow) {
+    enum class Shape { Solid, Trace, WidePolyline };
+    struct Case {
+        const char* label;
+        Shape shape;
+        float x1, x2;  // the bar from y 10 to 30, from x1 to x2; the view is x 0 to 64
+        bool shows;
+    };
+    const Case cases[] = {
+        {"solid running in from the left", Shape::Solid, -200, 30, true},
+        {"trace running in from the left", Shape::Trace, -200, 30, true},
+        {"wide polyline segment running in from the left", Shape::WidePolyline, -200, 30, true},
+        {"solid across the whole view", Shape::Solid, -500, 100, true},
+        {"wide polyline segment running out to the right", Shape::WidePolyline, 30, 400, true},
+        {"solid wholly beyond the view", Shape::Solid, -200, -20, false},
+        {"wide polyline segment wholly beyond the view", Shape::WidePolyline, 80, 400, false},
+    };
+    for (const Case& c : cases) {
+        PixelFixture f;
+        f.add_layer("0", 5, "");
+        f.flags.bits = DISPLAY_FILL;
+        const PointF corners[] = {{c.x1, 10}, {c.x2, 10}, {c.x1, 30}, {c.x2, 30}};
+        if (c.shape == Shape::Trace) {
+            draw_trace(f.ctx, quad_record<TraceRecord>(corners));
+        } else if (c.shape == Shape::Solid) {
+            draw_solid(f.ctx, quad_record<SolidRecord>(corners));
+        } else {
+            const VertexRecord v[] = {{20, c.x1, 20, 0, 0}, {20, c.x2, 20, 0, 0}};
+            draw_polyline_vertices(f.ctx, "0", 0, v, 2);
+        }
+        int lit = 0;
+        for (int y = 0; y < SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < SCREEN_WIDTH; ++x) lit += screen_pixel(f.display, x, y) == 5;
+        if (!c.shows) {
+            EXPECT_EQ(lit, 0) << c.label;
+            continue;
+        }
+        const float in_x = (std::max(c.x1, 0.0f) + std::min(c.x2, 64.0f)) / 2;
+        for (float y : {12.0f, 20.0f, 28.0f}) EXPECT_EQ(f.at(in_x, y), 5) << c.label << " at " << in_x << "," << y;
+        EXPECT_EQ(f.at(in_x, 35), 0) << c.label;
+        EXPECT_EQ(f.at(in_x, 5), 0) << c.label;
+    }
+}
+
 TEST(Pixels, WidePolylineOnADashedLayerFillsInsideAndKeepsDashesOnItsThinSegments) {
     PixelFixture f;
     f.add_layer("0", 3, "DASHED");
