@@ -1085,7 +1085,8 @@ ClipPoint centroid(const ClipPoint* p, int n) {
 // the quad misses the viewport or no such pixel is found.
 bool seed_on_viewport(const Display& d, const ClipPoint (&quad)[4], int boundary, int& sx, int& sy) {
     const long double w = d.vp_x2 - d.vp_x1, h = d.vp_y2 - d.vp_y1;
-    ClipPoint a[12], b[12];
+    // Each cut gives at most half as many points again as it is given (4, 6, 9, 13, 19).
+    ClipPoint a[32], b[32];
     int n = clip_side(quad, 4, a, false, false, 0);
     n = clip_side(a, n, b, false, true, w);
     n = clip_side(b, n, a, true, false, 0);
