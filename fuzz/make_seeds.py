@@ -323,3 +323,29 @@ write("viewer_session", "own_drawing", bytes([0xF0, 0]) + u16(len(OWN)) + OWN + 
 write("viewer_session", "not_a_drawing", bytes([0xF5, 0]) + u16(3) + b"abc" + key("+"))
 write("viewer_session", "extents", bytes([4, 0]) + key("e") + ZOOM_OUT + key("e") + TINY_WINDOW + key("e"))
 write("viewer_session", "script_only", bytes([0, 0xFF]) + bytes(range(256)))
+
+
+def own_drawing(text):
+    b = text.encode("latin-1")
+    return bytes([0xF0, 0]) + u16(len(b)) + b
+
+
+def layer_table(names, colours, line_type):
+    pairs = [(0, "SECTION"), (2, "TABLES"), (0, "TABLE"), (2, "LAYER")]
+    for n, c in zip(names, colours):
+        pairs += [(0, "LAYER"), (2, n), (70, "0"), (62, str(c)), (6, line_type)]
+    return pairs + [(0, "ENDTAB"), (0, "ENDSEC")]
+
+
+LINE_ON_FIRST = [(0, "SECTION"), (2, "ENTITIES"), (0, "LINE"), (8, "X" * 40 + "0"), (10, "0"), (20, "0"),
+                 (11, "5"), (21, "5"), (0, "ENDSEC"), (0, "EOF")]
+PAGES = b"".join(place(23) for _ in range(4)) + place(22) + place(20) + place(21)
+# Names longer than the field, colours and a line type out of every table, three pages.
+write("viewer_session", "layer_pages", own_drawing(dxf(
+    *layer_table(["X" * 40 + str(i) for i in range(25)], [0, 256, -256, 32767, -32768, 16, -16] * 4, "NONE"),
+    *LINE_ON_FIRST)) + key("f5") + PAGES + place(24) + key("f5") + place(22) + place(24))
+# Dates no calendar has, and a version string far too long, in the information window.
+write("viewer_session", "odd_dates", own_drawing(dxf(
+    (0, "SECTION"), (2, "HEADER"), (9, "$TDCREATE"), (40, "-1"), (9, "$TDUPDATE"), (40, "1e300"),
+    (9, "$TDINDWG"), (40, "99999999999"), (9, "$ACADVER"), (1, "AC" + "9" * 200), (0, "ENDSEC"),
+    *LINE_ON_FIRST)) + key("i") + place(25) + key("i") + op(0, 0, 3))
