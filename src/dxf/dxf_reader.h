@@ -81,7 +81,9 @@ void read_mtext(DxfReader& reader, RecordWriter& out);
 
 // Writes the kind byte, the polyline body and its vertex_count vertex records. `closing` is
 // the 101st vertex record of a closed polyline whose 100 slots are full.
-void write_polyline_record(RecordWriter& out, const PolylineRecord& rec, const VertexRecord& closing);
+// `slots_in_use`: the slots from that one on hold default vertices (all of them by default).
+void write_polyline_record(RecordWriter& out, const PolylineRecord& rec, const VertexRecord& closing,
+                           int slots_in_use = POLYLINE_SLOTS);
 
 // A polyline of any length, given vertex by vertex, written as POLYLINE records. Up to 100
 // vertices make one record, closed as the POLYLINE reader closes one; a longer polyline

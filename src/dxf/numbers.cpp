@@ -131,6 +131,8 @@ double parse_double_padded(const char* text, std::size_t size) {
                     static constexpr std::uint64_t kScale[] = {1,      10,      100,      1000,     10000,
                                                                100000, 1000000, 10000000, 100000000};
                     const std::uint64_t mantissa = eight_digits(w, whole) * kScale[fraction] + eight_digits(f, fraction);
+                    // A third of a drawing's numbers are zeros ("0.000000"): no division for them.
+                    if (mantissa == 0) return negative ? -0.0 : 0.0;
                     // Exact digits below 2^53 and an exact power of ten: one correctly rounded division.
                     const double value = static_cast<double>(mantissa) / kPow10[fraction];
                     return negative ? -value : value;
@@ -141,27 +143,9 @@ double parse_double_padded(const char* text, std::size_t size) {
     return parse_double(std::string_view(text, size));
 }
 
-float to_single(double value) {
-    if (std::isnan(value)) return 0.0f;
-    if (value > FLT_MAX) return FLT_MAX;
-    if (value < -FLT_MAX) return -FLT_MAX;
-    return static_cast<float>(value);
-}
-
 float parse_float(std::string_view text) { return to_single(parse_double(text)); }
 
-int parse_int(std::string_view text) {
-    // Group codes are one to three plain digits: the common case without the general loop.
-    if (text.size() <= 3 && !text.empty()) {
-        int v = 0;
-        std::size_t k = 0;
-        for (; k < text.size(); ++k) {
-            const unsigned d = static_cast<unsigned char>(text[k]) - static_cast<unsigned>('0');
-            if (d >= 10) break;
-            v = v * 10 + static_cast<int>(d);
-        }
-        if (k == text.size()) return v;
-    }
+int parse_int_general(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && is_space(text[i])) ++i;
     bool negative = false;

@@ -1,5 +1,7 @@
 // Number conversions of DXF values, independent of the locale: the file always uses '.'.
 #pragma once
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -17,10 +19,30 @@ constexpr std::size_t PARSE_PADDING = 32;
 double parse_double_padded(const char* text, std::size_t size);
 // parse_double rounded to single precision; values beyond the float range become +-FLT_MAX.
 float parse_float(std::string_view text);
-float to_single(double value);
+inline float to_single(double value) {
+    if (std::isnan(value)) return 0.0f;
+    if (value > FLT_MAX) return FLT_MAX;
+    if (value < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(value);
+}
+// parse_int for any text.
+int parse_int_general(std::string_view text);
 // A decimal integer: leading white space, an optional sign, digits up to the first other
 // character; no digits give 0; saturates at the int range.
-int parse_int(std::string_view text);
+inline int parse_int(std::string_view text) {
+    // Group codes are one to three plain digits: the common case, inline, without the general loop.
+    if (text.size() <= 3 && !text.empty()) {
+        int v = 0;
+        std::size_t k = 0;
+        for (; k < text.size(); ++k) {
+            const unsigned d = static_cast<unsigned char>(text[k]) - static_cast<unsigned>('0');
+            if (d >= 10) break;
+            v = v * 10 + static_cast<int>(d);
+        }
+        if (k == text.size()) return v;
+    }
+    return parse_int_general(text);
+}
 // parse_int saturated to the 16-bit range of the record fields.
 std::int16_t parse_int16(std::string_view text);
 

@@ -101,18 +101,22 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
         ++rec.vertex_count;
     }
 
-    write_polyline_record(out, rec, closing);
+    // Slots past the one at vertex_count were never touched (that one may hold a vertex
+    // that was left out, and its bytes are kept).
+    write_polyline_record(out, rec, closing, rec.vertex_count + 1);
 }
 
-void write_polyline_record(RecordWriter& out, const PolylineRecord& rec, const VertexRecord& closing) {
-    // Only the bytes that encode fills are written out.
-    std::array<std::uint8_t, kPolylineRecordSize + (POLYLINE_SLOTS + 1) * kVertexRecordSize> body;
-    encode(rec, body.data());
+void write_polyline_record(RecordWriter& out, const PolylineRecord& rec, const VertexRecord& closing,
+                           int slots_in_use) {
     const int count = std::clamp<int>(rec.vertex_count, 0, POLYLINE_SLOTS + 1);
-    for (int i = 0; i < count; ++i)
-        encode(i < POLYLINE_SLOTS ? rec.vertices[i] : closing, body.data() + kPolylineRecordSize + i * kVertexRecordSize);
+    const std::size_t size = kPolylineRecordSize + static_cast<std::size_t>(count) * kVertexRecordSize;
+    static_assert(kPolylineRecordSize + (POLYLINE_SLOTS + 1) * kVertexRecordSize <= RecordWriter::RECORD_CLAIM_LIMIT);
     out.write_kind(RecordKind::Polyline);
-    out.write(body.data(), kPolylineRecordSize + count * kVertexRecordSize);
+    // Encoded where the writer keeps it: a polyline is the largest record, written often.
+    std::uint8_t* const body = out.claim(size);
+    encode(rec, slots_in_use, body);
+    for (int i = 0; i < count; ++i)
+        encode(i < POLYLINE_SLOTS ? rec.vertices[i] : closing, body + kPolylineRecordSize + i * kVertexRecordSize);
 }
 
 }  // namespace zelk

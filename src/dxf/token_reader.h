@@ -4,9 +4,11 @@
 #pragma once
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,28 @@ inline int dxf_line_ends_at(const std::uint8_t* p, std::uint8_t cls) {
     return (cls >> 1) - (p[0] == '\n' && p[-1] == '\r');
 }
 
+// The end of the token that starts at p: the first byte of another class than DXF_TOKEN_CHAR.
+// The bytes are looked at eight at a time for one below 0x21 (every white-space byte and 0x1A
+// are), which passes over most tokens without a branch per byte; a control byte that is a
+// token byte after all is passed over one byte at a time. Eight bytes from p must be readable
+// up to the first byte that ends the token: the buffers keep their sentinel and padding.
+inline const std::uint8_t* skip_token_bytes(const std::uint8_t* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (;;) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            const std::uint64_t low = (w - 0x2121212121212121ULL) & ~w & 0x8080808080808080ULL;
+            if (low != 0) {
+                p += std::countr_zero(low) / 8;  // the lowest flagged byte is truly below 0x21
+                break;
+            }
+            p += 8;
+        }
+    }
+    while (DXF_CHAR_CLASS[*p] == DXF_TOKEN_CHAR) ++p;
+    return p;
+}
+
 class DxfInput {
 public:
     // Bytes read from the file at a time.
@@ -69,7 +93,7 @@ public:
         while ((cls = DXF_CHAR_CLASS[*p]) & 3) ++p;
         if (cls != DXF_TOKEN_CHAR) return false;
         const std::uint8_t* const start = p;
-        while (DXF_CHAR_CLASS[*p] == DXF_TOKEN_CHAR) ++p;
+        p = skip_token_bytes(p);
         const std::uint8_t* const token_end = p;
         int newlines = 0;
         while ((cls = DXF_CHAR_CLASS[*p]) & 3) {

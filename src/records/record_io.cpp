@@ -10,9 +10,8 @@ namespace {
 constexpr std::size_t kBufferSize = 256 * 1024;
 }
 
-RecordWriter::RecordWriter(std::FILE* file, std::string name) : file_(file), name_(std::move(name)) {
-    buffer_.reserve(kBufferSize);
-}
+RecordWriter::RecordWriter(std::FILE* file, std::string name)
+    : file_(file), name_(std::move(name)), buffer_(kBufferSize) {}
 
 RecordWriter::~RecordWriter() {
     // Never throws from here: a failure already reported, or one met now, only marks the writer.
@@ -23,7 +22,7 @@ RecordWriter::~RecordWriter() {
 void RecordWriter::fail() {
     const int error = errno;
     failed_ = true;
-    buffer_.clear();
+    used_ = 0;
     if (!name_.empty()) throw WriteFailure{name_, error};
 }
 
@@ -34,19 +33,29 @@ void RecordWriter::write_kind(RecordKind kind) {
 
 void RecordWriter::write(const std::uint8_t* data, std::size_t size) {
     if (file_ == nullptr) return;
-    if (buffer_.size() + size > kBufferSize) flush();
+    if (used_ + size > kBufferSize) flush();
     if (size >= kBufferSize) {
         if (std::fwrite(data, 1, size, file_) != size) fail();
         return;
     }
-    buffer_.insert(buffer_.end(), data, data + size);
+    std::memcpy(buffer_.data() + used_, data, size);
+    used_ += size;
+}
+
+std::uint8_t* RecordWriter::claim(std::size_t size) {
+    // Without a file the bytes go nowhere: the start of the unused buffer takes them.
+    if (file_ == nullptr) return buffer_.data();
+    if (used_ + size > kBufferSize) flush();
+    std::uint8_t* const room = buffer_.data() + used_;
+    used_ += size;
+    return room;
 }
 
 void RecordWriter::flush() {
     if (file_ == nullptr) return;
-    if (!buffer_.empty()) {
-        if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) fail();
-        buffer_.clear();
+    if (used_ > 0) {
+        const std::size_t size = std::exchange(used_, 0);
+        if (std::fwrite(buffer_.data(), 1, size, file_) != size) fail();
     }
     if (std::fflush(file_) != 0) fail();
 }

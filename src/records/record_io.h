@@ -29,6 +29,11 @@ public:
 
     void write_kind(RecordKind kind);
     void write(const std::uint8_t* data, std::size_t size);
+    // Room for the next `size` bytes of the file, for encoding a record in place instead of
+    // copying it: every byte of it must be written before the next call. At most
+    // RECORD_CLAIM_LIMIT bytes.
+    std::uint8_t* claim(std::size_t size);
+    static constexpr std::size_t RECORD_CLAIM_LIMIT = 64 * 1024;
     // Buffered: flush before anyone reads the file.
     void flush();
     // True once a write to the file has failed (disk full and the like).
@@ -39,6 +44,7 @@ private:
     std::FILE* file_;
     std::string name_;
     std::vector<std::uint8_t> buffer_;
+    std::size_t used_ = 0;  // bytes of buffer_ waiting to be written
     bool failed_ = false;
 };
 

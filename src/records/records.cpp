@@ -162,8 +162,12 @@ void encode(const TextRecord& r, std::uint8_t* out) {
     o.i16(r.justification);
 }
 
-void encode(const PolylineRecord& r, std::uint8_t* out) {
-    for (int i = 0; i < POLYLINE_SLOTS; ++i) encode(r.vertices[i], out + i * kVertexRecordSize);
+void encode(const PolylineRecord& r, std::uint8_t* out) { encode(r, POLYLINE_SLOTS, out); }
+
+void encode(const PolylineRecord& r, int slots_in_use, std::uint8_t* out) {
+    const int used = std::clamp(slots_in_use, 0, POLYLINE_SLOTS);
+    for (int i = 0; i < used; ++i) encode(r.vertices[i], out + i * kVertexRecordSize);
+    std::memset(out + used * kVertexRecordSize, 0, (POLYLINE_SLOTS - used) * kVertexRecordSize);
     Out o{out + POLYLINE_SLOTS * kVertexRecordSize};
     o.chars(r.layer, 32);
     o.i16(r.vertex_count);

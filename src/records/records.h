@@ -105,6 +105,9 @@ void encode(const SolidRecord&, std::uint8_t* out);
 void encode(const InsertRecord&, std::uint8_t* out);
 void encode(const TextRecord&, std::uint8_t* out);
 void encode(const PolylineRecord&, std::uint8_t* out);
+// The same bytes when every slot from `slots_in_use` on holds a default VertexRecord: those
+// slots are written as the zero bytes they encode to, without encoding each one.
+void encode(const PolylineRecord&, int slots_in_use, std::uint8_t* out);
 
 VertexRecord decode_vertex(const std::uint8_t* in);
 LineRecord decode_line(const std::uint8_t* in);

@@ -53,6 +53,26 @@ TEST(TokenReader, SplitsOnEveryKindOfWhiteSpace) {
     for (const Case& c : cases) EXPECT_EQ(all_tokens(c.input), c.tokens) << c.input;
 }
 
+// Tokens of every length up to 24 bytes, with a control byte that is not white space at each
+// place in them, followed by each kind of white space: the reader passes over token bytes
+// several at a time, and must stop at exactly the first white-space byte.
+TEST(TokenReader, EveryTokenLengthEndsAtItsFirstWhiteSpace) {
+    const std::string separators[] = {" ", "\t", "\n", "\r\n", "\v", "\f", "\r"};
+    for (std::size_t length = 1; length <= 24; ++length) {
+        for (std::size_t control = 0; control <= length; ++control) {
+            std::string token;
+            for (std::size_t i = 0; i < length; ++i) token.push_back(static_cast<char>('A' + i));
+            if (control < length) token[control] = static_cast<char>(control % 2 == 0 ? 0x01 : 0x1F);
+            for (const std::string& sep : separators) {
+                // More text after them, so the tokens are read where they stand, not at the end.
+                const std::string text = token + sep + "7" + sep + token + sep + "0123456789ABCDEF" + sep + "END";
+                const std::vector<std::string> expected = {token, "7", token, "0123456789ABCDEF", "END"};
+                EXPECT_EQ(all_tokens(text), expected) << "length " << length << " control at " << control;
+            }
+        }
+    }
+}
+
 TEST(TokenReader, LongTokenIsCutTo80AndStaysOneToken) {
     const std::string long_token(300, 'x');
     const auto tokens = all_tokens("8\n" + long_token + "\n10\n");

@@ -273,6 +273,20 @@ TEST(PolylineReader, RecordBytesAndClosingVertex) {
     EXPECT_EQ(recs[0].vertices[1].width, 0.0f) << "after a vertex's own width the next ones get 0";
 }
 
+// The slot after the kept vertices keeps a vertex read and left out last (the file's bytes
+// stay as they always were); the slots after it are zeros.
+TEST(PolylineReader, ALeftOutLastVertexStaysInTheNextSlot) {
+    const auto recs = entity_records(polyline({}, vertex({"10", "1", "20", "2"}) + vertex({"10", "5", "20", "6", "70", "16"})));
+    ASSERT_FALSE(recs.empty());
+    const PolylineRecord p = decode_polyline(recs[0].body.data());
+    EXPECT_EQ(p.vertex_count, 1);
+    EXPECT_EQ(p.vertices[1].x, 5.0f);
+    EXPECT_EQ(p.vertices[1].y, 6.0f);
+    EXPECT_EQ(p.vertices[1].flags, 16);
+    EXPECT_EQ(p.vertices[2].x, 0.0f);
+    EXPECT_EQ(p.vertices[2].flags, 0);
+}
+
 TEST(TextReader, RawValueDefaultsAndCodes) {
     const auto recs = entity_records(
         dxf_lines({"0", "TEXT", "8", "NOTES", "10", "1", "20", "2", "40", "2.5", "1", "   Room 12  (North)", "0",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -268,9 +269,54 @@ TEST(RecordFiles, WriterBuffersAndReaderReadsBack) {
     EXPECT_FALSE(r.read_exact(too_much.data(), too_much.size()));
 }
 
+// Records encoded in the writer's own room keep their place among plain writes, across
+// many refills of its buffer.
+TEST(RecordFiles, ClaimedRoomIsWrittenInOrder) {
+    TempFile t;
+    ASSERT_NE(t.f, nullptr);
+    Bytes expected;
+    {
+        RecordWriter w(t.f);
+        for (int i = 0; i < 400; ++i) {
+            const std::size_t size = 1838 + static_cast<std::size_t>(i % 7) * 18;
+            w.write_kind(RecordKind::Polyline);
+            std::uint8_t* room = w.claim(size);
+            for (std::size_t k = 0; k < size; ++k) room[k] = static_cast<std::uint8_t>(i + k);
+            expected.push_back(2);
+            for (std::size_t k = 0; k < size; ++k) expected.push_back(static_cast<std::uint8_t>(i + k));
+        }
+        w.flush();
+        EXPECT_FALSE(w.failed());
+    }
+    std::rewind(t.f);
+    RecordReader r(t.f);
+    Bytes got(expected.size());
+    ASSERT_TRUE(r.read_exact(got.data(), got.size()));
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(r.read_kind(), -1);
+}
+
+// The polyline encoder told which slots are in use writes the same bytes as the full one.
+TEST(RecordLayout, PolylineWithSlotsInUseMatchesTheFullEncoding) {
+    for (const int used : {0, 1, 2, 57, 99, 100}) {
+        PolylineRecord p;
+        for (int i = 0; i < used; ++i) p.vertices[i] = {0.5f * i, 1.0f + i, -2.0f * i, 3.0f, static_cast<std::int16_t>(i)};
+        set_field(p.layer, "WALLS");
+        p.vertex_count = static_cast<std::int16_t>(used);
+        p.flags = 1;
+        Bytes full(kPolylineRecordSize, 0xEE), bounded(kPolylineRecordSize, 0xEE);
+        encode(p, full.data());
+        encode(p, used, bounded.data());
+        EXPECT_EQ(bounded, full) << used << " slots in use";
+    }
+}
+
 TEST(RecordFiles, NullWriterDiscards) {
     RecordWriter w(nullptr);
     const std::uint8_t b[3] = {1, 2, 3};
+    std::uint8_t* room = w.claim(2000);
+    ASSERT_NE(room, nullptr);
+    std::fill(room, room + 2000, 0x55);  // the room is writable, and goes nowhere
     w.write(b, 3);
     w.write_kind(RecordKind::EndBlock);
     w.flush();
