@@ -49,6 +49,22 @@ bool poll_until(Devices& dev, F done, std::chrono::milliseconds limit = 3000ms) 
 
 #ifdef ZELK_HAVE_WINDOW
 // A window host of `scale` on the private server, SDL told to use it.
+// The picture the window shows, read back from the X server into `img`; false when that fails.
+bool read_window(Devices& dev, const char* name, testing::RgbImage& img) {
+    const fs::path dir = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string shot = (dir / "window.png").string();
+    const bool ok = save_window_png(dev, shot) && testing::read_png(shot, img);
+    fs::remove_all(dir);
+    return ok;
+}
+
+std::vector<std::uint8_t> composed(const Display& d, const MouseDriver& mouse) {
+    std::vector<std::uint8_t> rgb;
+    compose_frame(d, &mouse, rgb);
+    return rgb;
+}
+
 void open_window(const PrivateXServer& x, Devices& dev, int scale) {
     setenv("DISPLAY", x.display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
@@ -97,18 +113,11 @@ TEST(WindowHost, ShowsThePictureTakesEventsAndRedrawsOnlyOnChange) {
     ASSERT_TRUE(poll_until(dev, [&] { return dev.host->present_count() > settled; }));
 
     // The window shows exactly the composed picture, pointer included.
-    const fs::path dir = fs::temp_directory_path() / ("zelk-window-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const std::string shot = (dir / "window.png").string();
-    ASSERT_TRUE(save_window_png(dev, shot));
     testing::RgbImage img;
-    ASSERT_TRUE(testing::read_png(shot, img));
-    std::vector<std::uint8_t> expected;
-    compose_frame(d, &dev.mouse, expected);
-    EXPECT_EQ(img.rgb, expected);
+    ASSERT_TRUE(read_window(dev, "zelk-window", img));
+    EXPECT_EQ(img.rgb, composed(d, dev.mouse));
     EXPECT_EQ(rgb_at(img, 5, 5), 0x0000AA);
     EXPECT_EQ(rgb_at(img, 320, 200), 0x000000);  // the pointer's tip
-    fs::remove_all(dir);
 
     // Nothing changes: nothing is presented again, however often the program polls.
     const auto presents = dev.host->present_count();
@@ -269,16 +278,9 @@ TEST(WindowHost, TitleWheelAndAResizedWindow) {
         return w == 1500 && h == 1100;
     }));
     poll_until(dev, [] { return false; }, 200ms);  // the size change's own events pass
-    const fs::path dir = fs::temp_directory_path() / ("zelk-resize-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const std::string shot = (dir / "window.png").string();
-    ASSERT_TRUE(save_window_png(dev, shot));
     testing::RgbImage img;
-    ASSERT_TRUE(testing::read_png(shot, img));
-    std::vector<std::uint8_t> expected;
-    compose_frame(d, &dev.mouse, expected);
-    EXPECT_EQ(img.rgb, expected) << "the picture is read back from where it is drawn";
-    fs::remove_all(dir);
+    ASSERT_TRUE(read_window(dev, "zelk-resize", img));
+    EXPECT_EQ(img.rgb, composed(d, dev.mouse)) << "the picture is read back from where it is drawn";
 
     // Window positions map through the placement: inside the picture to the pixel under
     // them, off it to the edge of the driver's limits.
