@@ -56,13 +56,43 @@ WalkAngles walk_angles(float a0, float a1) {
 
 }  // namespace
 
+namespace {
+
+// The walks of recent arcs by their two angles. The arcs of a block come back with the same
+// angles at every insert of it (a nested insert keeps its stored rotation), and a walk costs
+// 17 cosines and sines; a walk found here is the one walk_angles gives, bit for bit. Direct
+// mapped: an arc whose slot holds another pair's walk works its own out and takes the slot.
+struct WalkCache {
+    static constexpr int kSlots = 256;
+    struct Slot {
+        std::uint64_t key = 0;
+        bool used = false;
+        WalkAngles walk;
+    };
+    Slot slots[kSlots];
+
+    const WalkAngles& walk(float a0, float a1) {
+        const std::uint64_t key =
+            (std::uint64_t(std::bit_cast<std::uint32_t>(a0)) << 32) | std::bit_cast<std::uint32_t>(a1);
+        Slot& slot = slots[(key * 0x9E3779B97F4A7C15ULL) >> 56];
+        if (!slot.used || slot.key != key) {
+            slot.walk = walk_angles(a0, a1);
+            slot.key = key;
+            slot.used = true;
+        }
+        return slot.walk;
+    }
+};
+
+}  // namespace
+
 void draw_arc_segments(RenderContext& ctx, float cx, float cy, float r, float a0, float a1) {
-    // Every circle walks the same angles: those are worked out once, the same way.
+    // Every circle walks the same angles: those are worked out once, the same way. The cache
+    // holds nothing but what the angles determine, so each thread may keep its own.
     static const WalkAngles full_circle = walk_angles(0.0f, 360.0f);
-    WalkAngles arc;
+    static thread_local WalkCache recent;
     const bool is_full_circle = std::bit_cast<std::uint32_t>(a0) == 0 && a1 == 360.0f;
-    if (!is_full_circle) arc = walk_angles(a0, a1);
-    const WalkAngles& w = is_full_circle ? full_circle : arc;
+    const WalkAngles& w = is_full_circle ? full_circle : recent.walk(a0, a1);
     // Each point is kept in single precision, as the drawing's coordinates are.
     float points[2 * (ARC_SEGMENTS + 1)];
     for (int k = 0; k <= ARC_SEGMENTS; ++k) {
