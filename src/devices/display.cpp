@@ -106,39 +106,60 @@ void fill_span_clipped(Display& d, long long y, long long xl, long long xr, cons
     fill_span_abs(d, static_cast<int>(y), static_cast<int>(xl), static_cast<int>(xr), cm, xor_mode);
 }
 
+// What the pixels of lines are written with: the planes and the colour's per-plane masks,
+// looked up once for a run of lines in one colour.
+struct LinePen {
+    std::uint8_t* p[4];
+    std::uint8_t m[4];
+    explicit LinePen(Display& d) {
+        for (int k = 0; k < 4; ++k) {
+            p[k] = d.planes[k].data();
+            m[k] = ((d.colour >> k) & 1) ? 0xFF : 0x00;
+        }
+    }
+};
+
 // Integer line between two absolute pixels known to lie inside the viewport. `phase` is how
 // many pixels of the style pattern were already used before the first pixel. Each pixel is
 // written straight into the four plane bytes with the colour's per-plane masks.
 template <bool Xor, bool Solid>
-void line_pixels_in(Display& d, int x0, int y0, int x1, int y1, int phase) {
-    const ColourMasks cm(d.colour);
-    const std::uint16_t style = d.line_style;
+inline void line_pixels_in(Display& d, const LinePen& pen, int x0, int y0, int x1, int y1, int phase) {
     const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-    // A solid level line is a span: the same pixels, a byte at a time.
-    if (dy == 0 && style == 0xFFFF) {
-        fill_span_abs(d, y0, std::min(x0, x1), std::max(x0, x1), cm, Xor);
-        return;
-    }
-    std::uint8_t* const p0 = d.planes[0].data();
-    std::uint8_t* const p1 = d.planes[1].data();
-    std::uint8_t* const p2 = d.planes[2].data();
-    std::uint8_t* const p3 = d.planes[3].data();
+    const int n = std::max(dx, dy);
+    d.work += static_cast<std::uint64_t>(n) + 1;
+    std::uint8_t* const p0 = pen.p[0];
+    std::uint8_t* const p1 = pen.p[1];
+    std::uint8_t* const p2 = pen.p[2];
+    std::uint8_t* const p3 = pen.p[3];
+    const std::uint8_t m0 = pen.m[0], m1 = pen.m[1], m2 = pen.m[2], m3 = pen.m[3];
     auto plot = [&](int x, int y) {
         const std::size_t i = static_cast<std::size_t>(y) * PLANE_STRIDE + (x >> 3);
         const std::uint8_t bit = static_cast<std::uint8_t>(0x80u >> (x & 7));
         if constexpr (Xor) {
-            p0[i] ^= cm.m[0] & bit;
-            p1[i] ^= cm.m[1] & bit;
-            p2[i] ^= cm.m[2] & bit;
-            p3[i] ^= cm.m[3] & bit;
+            p0[i] ^= m0 & bit;
+            p1[i] ^= m1 & bit;
+            p2[i] ^= m2 & bit;
+            p3[i] ^= m3 & bit;
         } else {
             const std::uint8_t keep = static_cast<std::uint8_t>(~bit);
-            p0[i] = static_cast<std::uint8_t>((p0[i] & keep) | (cm.m[0] & bit));
-            p1[i] = static_cast<std::uint8_t>((p1[i] & keep) | (cm.m[1] & bit));
-            p2[i] = static_cast<std::uint8_t>((p2[i] & keep) | (cm.m[2] & bit));
-            p3[i] = static_cast<std::uint8_t>((p3[i] & keep) | (cm.m[3] & bit));
+            p0[i] = static_cast<std::uint8_t>((p0[i] & keep) | (m0 & bit));
+            p1[i] = static_cast<std::uint8_t>((p1[i] & keep) | (m1 & bit));
+            p2[i] = static_cast<std::uint8_t>((p2[i] & keep) | (m2 & bit));
+            p3[i] = static_cast<std::uint8_t>((p3[i] & keep) | (m3 & bit));
         }
     };
+    const std::uint16_t style = d.line_style;
+    // A line of one pixel, as most chords of a small circle are: its first style bit.
+    if (n == 0) {
+        if (Solid || ((style << (phase & 15)) & 0x8000u)) plot(x0, y0);
+        return;
+    }
+    // A solid level line is a span: the same pixels, a byte at a time.
+    if (Solid && dy == 0) {
+        const ColourMasks cm(d.colour);
+        fill_span_abs(d, y0, std::min(x0, x1), std::max(x0, x1), cm, Xor);
+        return;
+    }
     // The pattern turned so that its bit for pixel i of the line is the top bit.
     std::uint16_t pattern = static_cast<std::uint16_t>((style << (phase & 15)) | (style >> ((16 - (phase & 15)) & 15)));
     auto lit = [&] {
@@ -148,7 +169,6 @@ void line_pixels_in(Display& d, int x0, int y0, int x1, int y1, int phase) {
         return on;
     };
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    const int n = std::max(dx, dy);
     int x = x0, y = y0;
     // Error term of the classic midpoint stepping, on the major axis.
     if (dx >= dy) {
@@ -177,12 +197,14 @@ void line_pixels_in(Display& d, int x0, int y0, int x1, int y1, int phase) {
 }
 
 void line_pixels(Display& d, int x0, int y0, int x1, int y1, int phase) {
-    d.work += static_cast<std::uint64_t>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
+    const LinePen pen(d);
     const bool solid = d.line_style == 0xFFFF;
     if (d.write_mode == WriteMode::Xor)
-        solid ? line_pixels_in<true, true>(d, x0, y0, x1, y1, phase) : line_pixels_in<true, false>(d, x0, y0, x1, y1, phase);
+        solid ? line_pixels_in<true, true>(d, pen, x0, y0, x1, y1, phase)
+              : line_pixels_in<true, false>(d, pen, x0, y0, x1, y1, phase);
     else
-        solid ? line_pixels_in<false, true>(d, x0, y0, x1, y1, phase) : line_pixels_in<false, false>(d, x0, y0, x1, y1, phase);
+        solid ? line_pixels_in<false, true>(d, pen, x0, y0, x1, y1, phase)
+              : line_pixels_in<false, false>(d, pen, x0, y0, x1, y1, phase);
 }
 
 // A segment between two absolute points given in double precision: clipped to the viewport
@@ -947,6 +969,46 @@ void line_to_w(Display& d, double x, double y) {
     ++d.generation;
 }
 
+namespace {
+
+// The chain's segments from the mapped point (px0, py0) of xy[0] on. A segment with both ends
+// on the viewport, as nearly every one of a drawing seen whole, is stepped at once with the
+// pen of the chain; the others go through the clip.
+template <bool Xor, bool Solid>
+void chain_segments(Display& d, const Display::WorldScale& s, const double* xy, int n, double& px0,
+                    double& py0) {
+    const LinePen pen(d);
+    const double right = (d.vp_x2 - d.vp_x1) + 0.499, bottom = (d.vp_y2 - d.vp_y1) + 0.499;
+    auto on_viewport = [&](double px, double py) {
+        return px >= -0.499 && px <= right && py >= -0.499 && py <= bottom;
+    };
+    // Halves away from zero, as the clip rounds; the point is not below -0.499 here.
+    auto round = [](double v) {
+        const int i = static_cast<int>(v);
+        return i + int(v - i >= 0.5);
+    };
+    bool in0 = on_viewport(px0, py0);
+    int ix0 = in0 ? d.vp_x1 + round(px0) : 0, iy0 = in0 ? d.vp_y1 + round(py0) : 0;
+    for (int k = 1; k < n; ++k) {
+        const double x1 = xy[2 * k], y1 = xy[2 * k + 1];
+        double px1, py1;
+        map_point(d, s, x1, y1, px1, py1);
+        d.work += DISPLAY_CALL_WORK;
+        const bool in1 = on_viewport(px1, py1);
+        int ix1 = 0, iy1 = 0;
+        if (in1) ix1 = d.vp_x1 + round(px1), iy1 = d.vp_y1 + round(py1);
+        if (in0 && in1)
+            line_pixels_in<Xor, Solid>(d, pen, ix0, iy0, ix1, iy1, 0);
+        else
+            draw_world_segment(d, s, {xy[2 * k - 2], xy[2 * k - 1]}, {x1, y1}, px0, py0, px1, py1);
+        ++d.generation;
+        px0 = px1, py0 = py1;
+        in0 = in1, ix0 = ix1, iy0 = iy1;
+    }
+}
+
+}  // namespace
+
 void chain_w(Display& d, const double* xy, int n) {
     if (n <= 0) return;
     // What move_to_w and line_to_w do point by point, with the world window's mapping looked
@@ -954,15 +1016,11 @@ void chain_w(Display& d, const double* xy, int n) {
     const Display::WorldScale& s = world_scale_of(d);
     double px0, py0;
     map_point(d, s, xy[0], xy[1], px0, py0);
-    for (int k = 1; k < n; ++k) {
-        const double x0 = xy[2 * k - 2], y0 = xy[2 * k - 1], x1 = xy[2 * k], y1 = xy[2 * k + 1];
-        double px1, py1;
-        map_point(d, s, x1, y1, px1, py1);
-        d.work += DISPLAY_CALL_WORK;
-        draw_world_segment(d, s, {x0, y0}, {x1, y1}, px0, py0, px1, py1);
-        ++d.generation;
-        px0 = px1, py0 = py1;
-    }
+    const bool solid = d.line_style == 0xFFFF;
+    if (d.write_mode == WriteMode::Xor)
+        solid ? chain_segments<true, true>(d, s, xy, n, px0, py0) : chain_segments<true, false>(d, s, xy, n, px0, py0);
+    else
+        solid ? chain_segments<false, true>(d, s, xy, n, px0, py0) : chain_segments<false, false>(d, s, xy, n, px0, py0);
     d.cur_x = to_pixel(px0);
     d.cur_y = to_pixel(py0);
     d.cur_wx = xy[2 * n - 2];
