@@ -74,6 +74,39 @@ inline void apply_byte(std::uint8_t& b, std::uint8_t src, std::uint8_t mask, boo
         b = static_cast<std::uint8_t>((b & ~mask) | (src & mask));
 }
 
+// The low `width` bits (1 to 32) in reverse order.
+inline std::uint32_t reversed_bits(std::uint32_t bits, int width) {
+    bits = ((bits >> 1) & 0x55555555u) | ((bits & 0x55555555u) << 1);
+    bits = ((bits >> 2) & 0x33333333u) | ((bits & 0x33333333u) << 2);
+    bits = ((bits >> 4) & 0x0F0F0F0Fu) | ((bits & 0x0F0F0F0Fu) << 4);
+    bits = ((bits >> 8) & 0x00FF00FFu) | ((bits & 0x00FF00FFu) << 8);
+    bits = (bits >> 16) | (bits << 16);
+    return bits >> (32 - width);
+}
+
+// Sets the pixels of `mask` in the colour, bit 63 for the pixel of byte `at` of every plane
+// and its top bit, the bits of each further byte next: `bytes` bytes in all. Where the
+// planes hold the eight bytes from `at`, each plane is changed with one word; the bytes of
+// it without a mask bit are written back as they were.
+inline void set_masked_bytes(Display& d, std::size_t at, std::uint64_t mask, int bytes, const ColourMasks& cm) {
+    if (at + 8 <= static_cast<std::size_t>(PLANE_SIZE)) {
+        const std::uint64_t m = std::endian::native == std::endian::little ? __builtin_bswap64(mask) : mask;
+        for (int p = 0; p < 4; ++p) {
+            std::uint8_t* row = d.planes[p].data() + at;
+            std::uint64_t w;
+            std::memcpy(&w, row, 8);
+            w = cm.m[p] ? (w | m) : (w & ~m);
+            std::memcpy(row, &w, 8);
+        }
+        return;
+    }
+    for (int p = 0; p < 4; ++p) {
+        std::uint8_t* row = d.planes[p].data() + at;
+        for (int i = 0; i < bytes; ++i)
+            apply_byte(row[i], cm.m[p], static_cast<std::uint8_t>(mask >> (56 - 8 * i)), false);
+    }
+}
+
 // Absolute span [xl, xr] of one scan line, already clipped to the screen.
 void fill_span_abs(Display& d, int y, int xl, int xr, const ColourMasks& cm, bool xor_mode) {
     const int bl = xl >> 3, br = xr >> 3;
@@ -523,9 +556,7 @@ void set_pixel_run(Display& d, int x, int y, int sx, int sy, std::uint32_t bits,
     bool changed = false;
     if (sx == -1 && sy == 0) {
         // Leftwards: the same pixels as the reversed bits run rightwards from the far end.
-        std::uint32_t reversed = 0;
-        for (int i = 0; i < width; ++i) reversed |= ((bits >> i) & 1u) << (width - 1 - i);
-        bits = reversed;
+        bits = reversed_bits(bits, width);
         x -= width - 1;
         sx = 1;
     }
@@ -541,13 +572,22 @@ void set_pixel_run(Display& d, int x, int y, int sx, int sy, std::uint32_t bits,
         mask &= (~0ull >> (lo - x0)) & (~0ull << (63 - (hi - x0)));
         if (mask == 0) return;
         const std::size_t at = static_cast<std::size_t>(ay) * PLANE_STRIDE + static_cast<std::size_t>(x0 >> 3);
-        const int bytes = static_cast<int>((hi - x0) >> 3) + 1;
-        for (int p = 0; p < 4; ++p) {
-            std::uint8_t* row = d.planes[p].data() + at;
-            for (int i = 0; i < bytes; ++i)
-                apply_byte(row[i], cm.m[p], static_cast<std::uint8_t>(mask >> (56 - 8 * i)), false);
-        }
+        set_masked_bytes(d, at, mask, static_cast<int>((hi - x0) >> 3) + 1, cm);
         changed = true;
+    } else if (sx == 0 && (sy == 1 || sy == -1)) {
+        // Along a column: one byte and bit of each plane per pixel, the column clipped once.
+        if (ax < d.vp_x1 || ax > d.vp_x2) return;
+        const std::uint8_t bit = static_cast<std::uint8_t>(0x80u >> (ax & 7));
+        std::uint32_t left = bits << (32 - width);  // pixel i in bit 31 - i
+        while (left != 0) {
+            const int i = std::countl_zero(left);
+            left &= ~(0x80000000u >> i);
+            const long long py = ay + static_cast<long long>(i) * sy;
+            if (py < d.vp_y1 || py > d.vp_y2) continue;
+            const std::size_t at = static_cast<std::size_t>(py) * PLANE_STRIDE + static_cast<std::size_t>(ax >> 3);
+            for (int p = 0; p < 4; ++p) apply_byte(d.planes[p][at], cm.m[p], bit, false);
+            changed = true;
+        }
     } else {
         for (int i = 0; i < width; ++i) {
             if (((bits >> (width - 1 - i)) & 1u) == 0) continue;
@@ -581,20 +621,12 @@ void set_pixel_rows(Display& d, int x, int y, int c, const std::uint32_t* rows, 
         d.work += static_cast<std::uint64_t>(bit_count(bits));
         const long long ay = static_cast<long long>(d.vp_y1) + y + static_cast<long long>(i) * c;
         if (bits == 0 || clip == 0 || ay < d.vp_y1 || ay > d.vp_y2) continue;
-        if (c == -1) {  // leftwards: the reversed bits, rightwards from the far end
-            std::uint32_t reversed = 0;
-            for (int k = 0; k < width; ++k) reversed |= ((bits >> k) & 1u) << (width - 1 - k);
-            bits = reversed;
-        }
+        if (c == -1) bits = reversed_bits(bits, width);  // leftwards: rightwards from the far end
         const std::uint64_t placed = static_cast<std::uint64_t>(bits) << (64 - width);
         const std::uint64_t mask = (first >= 0 ? placed >> first : placed << -first) & clip;
         if (mask == 0) continue;
         const std::size_t at = static_cast<std::size_t>(ay) * PLANE_STRIDE + static_cast<std::size_t>(x0 >> 3);
-        for (int p = 0; p < 4; ++p) {
-            std::uint8_t* row = d.planes[p].data() + at;
-            for (int b = 0; b < bytes; ++b)
-                apply_byte(row[b], cm.m[p], static_cast<std::uint8_t>(mask >> (56 - 8 * b)), false);
-        }
+        set_masked_bytes(d, at, mask, bytes, cm);
         changed = true;
     }
     if (changed) ++d.generation;

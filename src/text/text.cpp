@@ -79,6 +79,16 @@ void draw_glyph(Display& d, const TextState& st, const Glyph& g, long long ax, l
                        g.rows.data(), rows, width);
         return;
     }
+    // Plain and upright, turned a right angle: each glyph row is a run down or up a column.
+    if (shadow_depth <= 0 && !bold && dir.c == 0 && (dir.s == 1 || dir.s == -1)) {
+        for (int r = 0; r < rows; ++r) {
+            const std::uint32_t bits = g.rows[static_cast<std::size_t>(r)];
+            if (bits == 0) continue;
+            const long long X = ax - static_cast<long long>(r - rows) * dir.s;
+            set_pixel_run(d, static_cast<int>(X), static_cast<int>(ay), 0, dir.s, bits, width);
+        }
+        return;
+    }
     for (int r = 0; r < rows; ++r) {
         const std::uint32_t bits = g.rows[static_cast<std::size_t>(r)];
         if (bits == 0) continue;

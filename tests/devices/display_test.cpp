@@ -85,7 +85,8 @@ TEST(DisplayLine, EndpointsAndCurrentPosition) {
 }
 
 // A run of bits sets the same pixels, with the same work, as one set_pixel per set bit: in
-// every direction, across the viewport's edges, with bits above the width ignored.
+// every direction, across the viewport's edges, with bits above the width ignored; also in
+// the screen's last bytes, where a run's bytes reach the end of the planes.
 TEST(DisplayPixelRun, SetsWhatSetPixelWouldForEachSetBit) {
     struct Case {
         int x, y, sx, sy;
@@ -99,12 +100,16 @@ TEST(DisplayPixelRun, SetsWhatSetPixelWouldForEachSetBit) {
         {0, 0, 1, 1, 0xFFu, 8},       {5, 5, 1, 0, 0xF00u, 8},      {5, 5, 1, 0, 0x5u, 0},
         {5, 11, 1, 0, 0xFFu, 8},      {5, -1, -1, 0, 0xFFu, 8},
     };
+    // Left and top corners of a viewport of 30x11 pixels: within the screen, and at its end.
+    const int corners[][2] = {{100, 100}, {610, 469}};
+    for (const auto& at : corners)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " step " << c.sx << "," << c.sy << " bits "
-                                        << std::hex << c.bits << std::dec << " width " << c.width);
+                                        << std::hex << c.bits << std::dec << " width " << c.width << " viewport at "
+                                        << at[0] << "," << at[1]);
         Display run, single;
         for (Display* d : {&run, &single}) {
-            set_viewport(*d, 100, 100, 129, 110);
+            set_viewport(*d, at[0], at[1], at[0] + 29, at[1] + 10);
             set_colour(*d, 13);
         }
         set_pixel_run(run, c.x, c.y, c.sx, c.sy, c.bits, c.width);
