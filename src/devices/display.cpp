@@ -152,9 +152,52 @@ struct LinePen {
     }
 };
 
-// Integer line between two absolute pixels known to lie inside the viewport. `phase` is how
-// many pixels of the style pattern were already used before the first pixel. Each pixel is
-// written straight into the four plane bytes with the colour's per-plane masks.
+// The pixels of the integer line (x0, y0)-(x1, y1) that its style lights, handed to
+// plot(x, y) from the first on. `phase` is how many pixels of the style pattern were already
+// used before the first pixel.
+template <bool Solid, class Plot>
+inline void step_line(int x0, int y0, int x1, int y1, std::uint16_t style, int phase, Plot&& plot) {
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const int n = std::max(dx, dy);
+    // The pattern turned so that its bit for pixel i of the line is the top bit.
+    std::uint16_t pattern = static_cast<std::uint16_t>((style << (phase & 15)) | (style >> ((16 - (phase & 15)) & 15)));
+    auto lit = [&] {
+        if constexpr (Solid) return true;  // every bit set: no pattern to turn
+        const bool on = pattern & 0x8000u;
+        pattern = static_cast<std::uint16_t>((pattern << 1) | (pattern >> 15));
+        return on;
+    };
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int x = x0, y = y0;
+    // Error term of the classic midpoint stepping, on the major axis.
+    if (dx >= dy) {
+        int err = 2 * dy - dx;
+        for (int i = 0; i <= n; ++i) {
+            if (lit()) plot(x, y);
+            if (err > 0) {
+                y += sy;
+                err -= 2 * dx;
+            }
+            err += 2 * dy;
+            x += sx;
+        }
+    } else {
+        int err = 2 * dx - dy;
+        for (int i = 0; i <= n; ++i) {
+            if (lit()) plot(x, y);
+            if (err > 0) {
+                x += sx;
+                err -= 2 * dy;
+            }
+            err += 2 * dx;
+            y += sy;
+        }
+    }
+}
+
+// Integer line between two absolute pixels known to lie inside the viewport, `phase` as for
+// step_line. Each pixel is written straight into the four plane bytes with the colour's
+// per-plane masks.
 template <bool Xor, bool Solid>
 inline void line_pixels_in(Display& d, const LinePen& pen, int x0, int y0, int x1, int y1, int phase) {
     const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
@@ -193,40 +236,7 @@ inline void line_pixels_in(Display& d, const LinePen& pen, int x0, int y0, int x
         fill_span_abs(d, y0, std::min(x0, x1), std::max(x0, x1), cm, Xor);
         return;
     }
-    // The pattern turned so that its bit for pixel i of the line is the top bit.
-    std::uint16_t pattern = static_cast<std::uint16_t>((style << (phase & 15)) | (style >> ((16 - (phase & 15)) & 15)));
-    auto lit = [&] {
-        if constexpr (Solid) return true;  // every bit set: no pattern to turn
-        const bool on = pattern & 0x8000u;
-        pattern = static_cast<std::uint16_t>((pattern << 1) | (pattern >> 15));
-        return on;
-    };
-    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    int x = x0, y = y0;
-    // Error term of the classic midpoint stepping, on the major axis.
-    if (dx >= dy) {
-        int err = 2 * dy - dx;
-        for (int i = 0; i <= n; ++i) {
-            if (lit()) plot(x, y);
-            if (err > 0) {
-                y += sy;
-                err -= 2 * dx;
-            }
-            err += 2 * dy;
-            x += sx;
-        }
-    } else {
-        int err = 2 * dx - dy;
-        for (int i = 0; i <= n; ++i) {
-            if (lit()) plot(x, y);
-            if (err > 0) {
-                x += sx;
-                err -= 2 * dy;
-            }
-            err += 2 * dx;
-            y += sy;
-        }
-    }
+    step_line<Solid>(x0, y0, x1, y1, style, phase, plot);
 }
 
 void line_pixels(Display& d, int x0, int y0, int x1, int y1, int phase) {
@@ -1003,12 +1013,60 @@ void line_to_w(Display& d, double x, double y) {
 
 namespace {
 
-// The chain's segments from the mapped point (px0, py0) of xy[0] on. A segment with both ends
-// on the viewport, as nearly every one of a drawing seen whole, is stepped at once with the
-// pen of the chain; the others go through the clip.
+// The most points a chain may have to be drawn through a small picture of its own.
+constexpr int kSmallChainPoints = 33;
+
+// A chain in replace mode whose points all round to pixels of the viewport within a box of
+// 64 columns (from a byte's first pixel) and 64 rows, as a circle, arc or quad of a drawing
+// seen whole mostly is: its segments are stepped into a bit picture of that box, one bit per
+// pixel, and the picture is then set a row at a time. The same pixels as segment by segment,
+// since every one is set in the same colour; the same work, counted per segment. False,
+// having drawn nothing, for any other chain.
+template <bool Solid>
+bool small_chain(Display& d, const double* pxy, int n) {
+    if (n > kSmallChainPoints) return false;
+    const double right = (d.vp_x2 - d.vp_x1) + 0.499, bottom = (d.vp_y2 - d.vp_y1) + 0.499;
+    int ixy[2 * kSmallChainPoints];
+    int x_lo = SCREEN_WIDTH, x_hi = -1, y_lo = SCREEN_HEIGHT, y_hi = -1;
+    for (int k = 0; k < n; ++k) {
+        const double px = pxy[2 * k], py = pxy[2 * k + 1];
+        if (!(px >= -0.499 && px <= right && py >= -0.499 && py <= bottom)) return false;
+        // Halves away from zero, as the clip rounds; the point is not below -0.499 here.
+        const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+        const int x = d.vp_x1 + ix + int(px - ix >= 0.5), y = d.vp_y1 + iy + int(py - iy >= 0.5);
+        ixy[2 * k] = x, ixy[2 * k + 1] = y;
+        x_lo = std::min(x_lo, x), x_hi = std::max(x_hi, x);
+        y_lo = std::min(y_lo, y), y_hi = std::max(y_hi, y);
+    }
+    const int left = x_lo & ~7;
+    if (x_hi - left > 63 || y_hi - y_lo > 63) return false;
+    std::uint64_t rows[64];
+    std::fill(rows, rows + (y_hi - y_lo + 1), 0ull);
+    auto plot = [&](int x, int y) { rows[y - y_lo] |= 0x8000000000000000ull >> (x - left); };
+    const std::uint16_t style = d.line_style;
+    for (int k = 1; k < n; ++k) {
+        const int x0 = ixy[2 * k - 2], y0 = ixy[2 * k - 1], x1 = ixy[2 * k], y1 = ixy[2 * k + 1];
+        d.work += DISPLAY_CALL_WORK + static_cast<std::uint64_t>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
+        step_line<Solid>(x0, y0, x1, y1, style, 0, plot);
+        ++d.generation;
+    }
+    const ColourMasks cm(d.colour);
+    const int bytes = ((x_hi - left) >> 3) + 1;
+    for (int y = y_lo; y <= y_hi; ++y) {
+        const std::uint64_t mask = rows[y - y_lo];
+        if (mask) set_masked_bytes(d, static_cast<std::size_t>(y) * PLANE_STRIDE + (left >> 3), mask, bytes, cm);
+    }
+    return true;
+}
+
+// The chain's segments, its points mapped to the viewport pixels `pxy`. A segment with both
+// ends on the viewport, as nearly every one of a drawing seen whole, is stepped at once with
+// the pen of the chain; the others go through the clip.
 template <bool Xor, bool Solid>
-void chain_segments(Display& d, const Display::WorldScale& s, const double* xy, int n, double& px0,
-                    double& py0) {
+void chain_segments(Display& d, const Display::WorldScale& s, const double* xy, const double* pxy, int n) {
+    if constexpr (!Xor) {
+        if (small_chain<Solid>(d, pxy, n)) return;
+    }
     const LinePen pen(d);
     const double right = (d.vp_x2 - d.vp_x1) + 0.499, bottom = (d.vp_y2 - d.vp_y1) + 0.499;
     auto on_viewport = [&](double px, double py) {
@@ -1019,12 +1077,11 @@ void chain_segments(Display& d, const Display::WorldScale& s, const double* xy, 
         const int i = static_cast<int>(v);
         return i + int(v - i >= 0.5);
     };
+    double px0 = pxy[0], py0 = pxy[1];
     bool in0 = on_viewport(px0, py0);
     int ix0 = in0 ? d.vp_x1 + round(px0) : 0, iy0 = in0 ? d.vp_y1 + round(py0) : 0;
     for (int k = 1; k < n; ++k) {
-        const double x1 = xy[2 * k], y1 = xy[2 * k + 1];
-        double px1, py1;
-        map_point(d, s, x1, y1, px1, py1);
+        const double px1 = pxy[2 * k], py1 = pxy[2 * k + 1];
         d.work += DISPLAY_CALL_WORK;
         const bool in1 = on_viewport(px1, py1);
         int ix1 = 0, iy1 = 0;
@@ -1032,7 +1089,7 @@ void chain_segments(Display& d, const Display::WorldScale& s, const double* xy, 
         if (in0 && in1)
             line_pixels_in<Xor, Solid>(d, pen, ix0, iy0, ix1, iy1, 0);
         else
-            draw_world_segment(d, s, {xy[2 * k - 2], xy[2 * k - 1]}, {x1, y1}, px0, py0, px1, py1);
+            draw_world_segment(d, s, {xy[2 * k - 2], xy[2 * k - 1]}, {xy[2 * k], xy[2 * k + 1]}, px0, py0, px1, py1);
         ++d.generation;
         px0 = px1, py0 = py1;
         in0 = in1, ix0 = ix1, iy0 = iy1;
@@ -1046,20 +1103,27 @@ void chain_w(Display& d, const double* xy, int n) {
     // What move_to_w and line_to_w do point by point, with the world window's mapping looked
     // up once and each point mapped once.
     const Display::WorldScale& s = world_scale_of(d);
-    double px0, py0;
-    map_point(d, s, xy[0], xy[1], px0, py0);
+    double small[2 * kSmallChainPoints];
+    std::vector<double> large;
+    double* pxy = small;
+    if (n > kSmallChainPoints) {
+        large.resize(2 * static_cast<std::size_t>(n));
+        pxy = large.data();
+    }
+    for (int k = 0; k < n; ++k) map_point(d, s, xy[2 * k], xy[2 * k + 1], pxy[2 * k], pxy[2 * k + 1]);
     const bool solid = d.line_style == 0xFFFF;
     if (d.write_mode == WriteMode::Xor)
-        solid ? chain_segments<true, true>(d, s, xy, n, px0, py0) : chain_segments<true, false>(d, s, xy, n, px0, py0);
+        solid ? chain_segments<true, true>(d, s, xy, pxy, n) : chain_segments<true, false>(d, s, xy, pxy, n);
     else
-        solid ? chain_segments<false, true>(d, s, xy, n, px0, py0) : chain_segments<false, false>(d, s, xy, n, px0, py0);
-    d.cur_x = to_pixel(px0);
-    d.cur_y = to_pixel(py0);
+        solid ? chain_segments<false, true>(d, s, xy, pxy, n) : chain_segments<false, false>(d, s, xy, pxy, n);
+    const double px = pxy[2 * n - 2], py = pxy[2 * n - 1];
+    d.cur_x = to_pixel(px);
+    d.cur_y = to_pixel(py);
     d.cur_wx = xy[2 * n - 2];
     d.cur_wy = xy[2 * n - 1];
     d.cur_world_exact = true;
-    d.cur_px = px0;
-    d.cur_py = py0;
+    d.cur_px = px;
+    d.cur_py = py;
     d.cur_serial = s.serial;
     d.cur_pixel_known = true;
 }
