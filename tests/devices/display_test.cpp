@@ -164,6 +164,61 @@ TEST(DisplayChain, DrawsAsMovesAndLinesPointByPoint) {
     }
 }
 
+// A chain of a few pixels is drawn through a bit picture of its box: it must still set what
+// a move and a line to each point set. One world unit is one pixel here (y upwards from the
+// viewport's bottom), so each case sits where that picture has an edge: a box of 64 columns
+// from a byte's first pixel and of 64 rows, or one more; ends rounding onto the viewport's
+// edges, or halfway between pixels; the screen's last bytes; more points than the picture
+// takes; dashes starting afresh at each segment; a picture already on the screen under the
+// chain, and a chain in XOR mode.
+TEST(DisplayChain, SmallChainsDrawAsMovesAndLines) {
+    struct Case {
+        const char* name;
+        int vp_x1, vp_y1;  // a viewport of 80x80 pixels
+        std::vector<double> xy;
+        std::uint16_t style = 0xFFFF;
+        WriteMode mode = WriteMode::Replace;
+    };
+    std::vector<double> many;
+    for (int k = 0; k < 40; ++k) many.insert(many.end(), {10.0 + k % 7, 20.0 + k % 5});
+    const Case cases[] = {
+        {"a circle of a pixel", 16, 8, {5, 5, 5.2, 5.4, 4.9, 5.6, 4.6, 5.1, 5, 5}},
+        {"64 columns from a byte's start", 16, 8, {0, 3, 63, 9, 30, 40, 0, 3}},
+        {"65 columns", 16, 8, {0, 3, 64, 9, 30, 40, 0, 3}},
+        {"from within a byte", 21, 8, {0, 3, 58, 9, 30, 40, 0, 3}},
+        {"64 rows", 16, 8, {5, 0, 9, 63, 2, 30, 5, 0}},
+        {"65 rows", 16, 8, {5, 0, 9, 64, 2, 30, 5, 0}},
+        {"rounding onto the edges", 16, 8, {-0.49, -0.49, 79.49, 20, 40, 79.49, -0.49, -0.49}},
+        {"just beyond an edge", 16, 8, {-0.5, 3, 20, 20, 10, 3, -0.5, 3}},
+        {"halves", 16, 8, {2.5, 3.5, 10.5, 3.5, 6.5, 12.5, 2.5, 3.5}},
+        {"the screen's last bytes", 560, 400, {70, 0, 79, 3, 79, 0, 75, 1, 70, 0}},
+        {"more points than the picture takes", 16, 8, many},
+        {"dashed", 16, 8, {3, 3, 40, 5, 20, 30, 3, 6, 3, 3}, 0xE4C3},
+        {"in XOR mode", 16, 8, {3, 3, 40, 5, 20, 30, 3, 3}, 0xFFFF, WriteMode::Xor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Display chained, single;
+        for (Display* d : {&chained, &single}) {
+            set_viewport(*d, c.vp_x1, c.vp_y1, c.vp_x1 + 79, c.vp_y1 + 79);
+            set_world_window(*d, 0, 0, 79, 79);
+            // Something on the screen already, partly under the chain.
+            set_colour(*d, 5);
+            draw_rectangle(*d, true, 2, 50, 70, 79);
+            set_colour(*d, 10);
+            set_line_style(*d, c.style);
+            set_write_mode(*d, c.mode);
+        }
+        const int n = int(c.xy.size() / 2);
+        chain_w(chained, c.xy.data(), n);
+        move_to_w(single, c.xy[0], c.xy[1]);
+        for (int k = 1; k < n; ++k) line_to_w(single, c.xy[2 * k], c.xy[2 * k + 1]);
+        EXPECT_EQ(chained.planes, single.planes);
+        EXPECT_EQ(chained.work, single.work);
+        EXPECT_GT(count_colour(chained, 10) + count_colour(chained, 15), 0);  // something was drawn
+    }
+}
+
 // Rows of bits set in one call draw what one run per row draws, upright and upside down,
 // clipped at every edge.
 TEST(DisplayPixelRun, RowsSetWhatOneRunPerRowSets) {
