@@ -485,7 +485,10 @@ void set_palette_entry(Display& d, int index, std::uint8_t r, std::uint8_t g, st
 }
 
 // Like the hardware, only the low four bits of a colour index count.
-void set_colour(Display& d, int index) { d.colour = index & 15; }
+void set_colour(Display& d, int index) {
+    d.colour = index & 15;
+    d.colours_set = static_cast<std::uint16_t>(d.colours_set | (1u << d.colour));
+}
 int get_colour(const Display& d) { return d.colour; }
 void set_line_style(Display& d, std::uint16_t mask) { d.line_style = mask; }
 void set_write_mode(Display& d, WriteMode mode) { d.write_mode = mode; }

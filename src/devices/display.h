@@ -31,6 +31,9 @@ struct Display {
     bool refuse_graphics = false;  // a host without a display makes entering the mode fail
 
     int colour = 15;
+    // Bit i is set whenever set_colour chooses index i; never cleared here. The drawing pass
+    // tells by it which colours a part of the drawing was drawn in.
+    std::uint16_t colours_set = 0;
     std::uint16_t line_style = 0xFFFF;
     WriteMode write_mode = WriteMode::Replace;
 

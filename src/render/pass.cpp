@@ -12,6 +12,7 @@
 #include "records/record_io.h"
 #include "render/drawers.h"
 #include "render/layers.h"
+#include "render/parallel_pass.h"
 #include "render/render_context.h"
 #include "text/text.h"
 #include "viewer/pointer_shapes.h"
@@ -44,6 +45,34 @@ void transform_insert_point(float& x, float& y, const InsertRecord& insert) {
 }
 
 namespace {
+
+// The pointer's shows and hides around records; a drawing thread of the pass keeps them as a
+// count effect for the driver instead.
+void pointer_show(RenderContext& ctx) {
+    if (ctx.pointer_effect)
+        ctx.pointer_effect->step(+1);
+    else
+        mouse_show(ctx.mouse);
+}
+
+void pointer_hide(RenderContext& ctx) {
+    if (ctx.pointer_effect)
+        ctx.pointer_effect->step(-1);
+    else
+        mouse_hide(ctx.mouse);
+}
+
+// A signal ends the run from the calling thread; a drawing thread only stops at its flag.
+bool pass_interrupted(const RenderContext& ctx) {
+    if (ctx.cancel) return ctx.cancel->load(std::memory_order_relaxed);
+    leave_if_interrupted();
+    return false;
+}
+
+bool stop_requested(const RenderContext& ctx) {
+    return (ctx.stop_request && *ctx.stop_request) ||
+           (ctx.cancel && ctx.cancel->load(std::memory_order_relaxed));
+}
 
 enum class ReadResult { Drawn, FileEnded };
 
@@ -92,6 +121,14 @@ PolylineHeader decode_polyline_header(const std::uint8_t* body) {
     return {field_string(reinterpret_cast<const char*>(tail), sizeof layout.layer),
             read_i16(count), read_i16(count + 2 * sizeof(std::int16_t))};
 }
+
+}  // namespace
+
+int polyline_vertex_records(const std::uint8_t* body) {
+    return std::max<int>(decode_polyline_header(body).vertex_count, 0);
+}
+
+namespace {
 
 template <class Reader>
 void draw_block_records(RenderContext& ctx, Reader& reader, const InsertRecord& insert, int batch);
@@ -238,9 +275,9 @@ void draw_block_records(RenderContext& ctx, Reader& reader, const InsertRecord& 
     // every insert of a block with a text made a pass of nested inserts take minutes.
     const bool interactive = batch != 1;
     if (interactive)
-        mouse_show(ctx.mouse);
+        pointer_show(ctx);
     else
-        mouse_hide(ctx.mouse);
+        pointer_hide(ctx);
 
     const InsertTransform tf(insert);
     for (int kind = reader.read_kind(); kind != -1 && kind != int(RecordKind::EndBlock);
@@ -249,11 +286,11 @@ void draw_block_records(RenderContext& ctx, Reader& reader, const InsertRecord& 
         // (a device, say) cannot hold the pass.
         if (ctx.block_records_left <= 0) break;
         --ctx.block_records_left;
-        leave_if_interrupted();
+        if (pass_interrupted(ctx)) break;
         if (!is_entity(kind)) continue;  // 10 included: it ends only "out.rdx"
-        if (interactive) mouse_hide(ctx.mouse);
+        if (interactive) pointer_hide(ctx);
         const ReadResult result = draw_record(ctx, reader, kind, &tf, batch);
-        if (interactive) mouse_show(ctx.mouse);
+        if (interactive) pointer_show(ctx);
         charge_block_pixels(ctx);
         if (result == ReadResult::FileEnded) break;
     }
@@ -297,7 +334,7 @@ bool draw_cached_block(RenderContext& ctx, const std::string& name, const Insert
         BlockFileCache::Entry entry;
         FileHandle file = open_block_file(ctx.block_directory + name);
         if (file) {
-            const std::size_t room = BLOCK_CACHE_TOTAL_LIMIT - cache.total_bytes;
+            const std::size_t room = cache.total_limit - cache.total_bytes;
             if (read_whole_file(file.get(), std::min(room, BLOCK_CACHE_FILE_LIMIT), entry.bytes)) {
                 entry.state = BlockFileCache::State::Held;
                 cache.total_bytes += entry.bytes.size();
@@ -339,10 +376,6 @@ std::int64_t record_file_length(std::FILE* file) {
 
 }  // namespace
 
-namespace {
-bool stop_requested(const RenderContext& ctx) { return ctx.stop_request && *ctx.stop_request; }
-}  // namespace
-
 void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, int batch) {
     setup_view(ctx, VIDEO_MODE_VGA_HI, window, batch);
     const bool interactive = batch != 1;
@@ -358,6 +391,8 @@ void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, in
 
 void draw_model_records(RenderContext& ctx, std::FILE* file, int batch) {
     const bool interactive = batch != 1;
+    // Fonts are read ahead, before the pass forgets which one the TEXT drawer had current.
+    const bool in_parallel = parallel_pass_possible(ctx, file) && preload_text_fonts(ctx.text);
     ctx.text.loaded_text_font = 0;
     ctx.line_style = ctx.display.line_style;
     ctx.open_blocks.clear();
@@ -367,6 +402,7 @@ void draw_model_records(RenderContext& ctx, std::FILE* file, int batch) {
         BlockFileCache& cache;
         ~EndPass() { cache.clear(); }
     } end_pass{ctx.block_cache};
+    if (in_parallel && draw_model_records_in_parallel(ctx, file, batch)) return;
 
     RecordReader buffered(file);
     FileRecordSource reader{buffered};
@@ -377,6 +413,19 @@ void draw_model_records(RenderContext& ctx, std::FILE* file, int batch) {
         if (interactive) mouse_hide(ctx.mouse);
         const ReadResult result = draw_record(ctx, reader, kind, nullptr, batch);
         if (interactive) mouse_show(ctx.mouse);
+        if (result == ReadResult::FileEnded || stop_requested(ctx)) break;
+    }
+}
+
+void draw_memory_records(RenderContext& ctx, const std::uint8_t* at, const std::uint8_t* end, int batch) {
+    const bool interactive = batch != 1;
+    MemoryRecordSource reader{at, end};
+    for (int kind = reader.read_kind(); kind != -1; kind = reader.read_kind()) {
+        if (!is_entity(kind)) continue;
+        if (pass_interrupted(ctx)) break;
+        if (interactive) pointer_hide(ctx);
+        const ReadResult result = draw_record(ctx, reader, kind, nullptr, batch);
+        if (interactive) pointer_show(ctx);
         if (result == ReadResult::FileEnded || stop_requested(ctx)) break;
     }
 }

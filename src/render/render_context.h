@@ -3,7 +3,9 @@
 // view state, and the pass's own bookkeeping (the colour of the entity being drawn, the chain
 // of open block files).
 #pragma once
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -59,6 +61,7 @@ struct BlockFileCache {
     };
     bool active = false;  // only inside draw_record_file
     std::size_t total_bytes = 0;
+    std::size_t total_limit = BLOCK_CACHE_TOTAL_LIMIT;  // a pass drawn by several threads shares it
     std::unordered_map<std::string, Entry> entries;
 
     void start() {
@@ -70,6 +73,30 @@ struct BlockFileCache {
         total_bytes = 0;
         active = false;
     }
+};
+
+// The drawing pass spreads its records over this many threads at most when the context
+// leaves the choice to it.
+constexpr int MAX_PASS_THREADS = 8;
+
+// What a run of pointer shows and hides does to the driver's visibility count, for a part of
+// a pass drawn away from the driver: v -> clamp(v + shift, low, high), as the count stays
+// within -32768 and 0.
+struct PointerCountEffect {
+    static constexpr int kLowest = -32768, kHighest = 0;
+    int shift = 0, low = kLowest, high = kHighest;
+
+    void step(int by) {  // +1 a show, -1 a hide
+        const int l = std::max(low + by, kLowest), h = std::min(high + by, kHighest);
+        if (l > h) {
+            low = high = high + by < kLowest ? kLowest : kHighest;
+        } else {
+            shift += by;
+            low = l;
+            high = h;
+        }
+    }
+    int apply(int v) const { return std::clamp(v + shift, low, high); }
 };
 
 struct RenderContext {
@@ -94,6 +121,13 @@ struct RenderContext {
     // Set by the host when its window was closed: the pass stops between records, so a
     // long redraw does not hold the program up on its way out.
     const bool* stop_request = nullptr;
+    // Threads a pass may draw with: 0 leaves it to the pass (one per core, at most
+    // MAX_PASS_THREADS), 1 draws every record on the calling thread.
+    int pass_threads = 0;
+    // Set only in the contexts of a pass's drawing threads: the flag that stops them (they
+    // never leave the program themselves), and where their pointer shows and hides are kept.
+    const std::atomic<bool>* cancel = nullptr;
+    PointerCountEffect* pointer_effect = nullptr;
 
     std::int16_t entity_colour = 0;  // colour of the entity being drawn; fills stop at it
     // The line-style mask in force for the entity being drawn: the layer's, or under -E the

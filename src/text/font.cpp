@@ -108,16 +108,18 @@ Token read_hex(FontInput& f, std::uint32_t& value) {
     return Token::Number;
 }
 
-[[noreturn]] void fail(BitmapFont& font, std::FILE* console, const std::string& message) {
-    release_font(font);
-    std::fputs(message.c_str(), console);
-    std::fflush(console);
-    throw ProgramExit{7};
+// A font file that cannot be used, with the message the run reports for it.
+struct FontFailure {
+    std::string message;
+};
+
+[[noreturn]] void fail(const std::string& message) { throw FontFailure{message}; }
+
+[[noreturn]] void bad_font(std::string_view name, const std::string& why) {
+    fail("\nFile: " + std::string(name) + "   BAD FONT FILE (" + why + ")!");
 }
 
-[[noreturn]] void bad_font(BitmapFont& font, std::FILE* console, std::string_view name, const std::string& why) {
-    fail(font, console, "\nFile: " + std::string(name) + "   BAD FONT FILE (" + why + ")!");
-}
+void read_font(BitmapFont& font, std::string_view file_name);
 
 }  // namespace
 
@@ -128,6 +130,30 @@ void release_font(BitmapFont& font) {
 }
 
 void load_font(BitmapFont& font, std::string_view file_name, std::FILE* console) {
+    try {
+        read_font(font, file_name);
+    } catch (const FontFailure& failure) {
+        release_font(font);
+        std::fputs(failure.message.c_str(), console);
+        std::fflush(console);
+        throw ProgramExit{7};
+    }
+}
+
+bool try_load_font(BitmapFont& font, std::string_view file_name) {
+    try {
+        read_font(font, file_name);
+        return true;
+    } catch (const FontFailure&) {
+    } catch (const std::bad_alloc&) {
+    }
+    release_font(font);
+    return false;
+}
+
+namespace {
+
+void read_font(BitmapFont& font, std::string_view file_name) {
     release_font(font);
     font.rows = 0;
     font.width = 0;
@@ -136,19 +162,19 @@ void load_font(BitmapFont& font, std::string_view file_name, std::FILE* console)
     try {
         table.resize(FONT_MAX_GLYPHS);
     } catch (const std::bad_alloc&) {
-        fail(font, console, "\n\aMemory Allocation Error!");
+        fail("\n\aMemory Allocation Error!");
     }
 
     const std::string path = find_data_file(file_name);
     FilePtr file(std::fopen(path.c_str(), "r"));
-    if (!file) fail(font, console, "File: " + std::string(file_name) + "   NOT FOUND!");
+    if (!file) fail("File: " + std::string(file_name) + "   NOT FOUND!");
     FontInput f{file.get()};
 
     long rows = 0, width = 0;
     if (read_decimal(f, FONT_MAX_ROWS, rows) != Token::Number || rows < 1)
-        bad_font(font, console, file_name, "glyph rows must be a number from 1 to 60");
+        bad_font(file_name, "glyph rows must be a number from 1 to 60");
     if (read_decimal(f, FONT_MAX_WIDTH, width) != Token::Number || width < 1)
-        bad_font(font, console, file_name, "glyph width must be a number from 1 to 32");
+        bad_font(file_name, "glyph width must be a number from 1 to 32");
 
     int count = 0;
     while (count < FONT_MAX_GLYPHS) {
@@ -166,14 +192,14 @@ void load_font(BitmapFont& font, std::string_view file_name, std::FILE* console)
                 break;
             }
             if (t == Token::Bad)
-                bad_font(font, console, file_name,
+                bad_font(file_name,
                          "glyph " + std::to_string(count) + " row " + std::to_string(r + 1) +
                              " is not a hexadecimal number");
             g.rows[static_cast<std::size_t>(r)] = value;
         }
         if (at_end) break;
     }
-    if (f.failed) bad_font(font, console, file_name, "read error");
+    if (f.failed) bad_font(file_name, "read error");
 
     table.resize(static_cast<std::size_t>(count));
     table.shrink_to_fit();
@@ -182,6 +208,8 @@ void load_font(BitmapFont& font, std::string_view file_name, std::FILE* console)
     font.width = static_cast<std::int16_t>(width);
     font.glyph_count = static_cast<std::int16_t>(count);
 }
+
+}  // namespace
 
 const Glyph* find_glyph(const BitmapFont& font, std::uint8_t character) {
     for (const Glyph& g : font.glyphs)

@@ -30,6 +30,11 @@ struct BitmapFont {
 // `console` and throws ProgramExit{7}; `font` is then left empty.
 void load_font(BitmapFont& font, std::string_view file_name, std::FILE* console = stdout);
 
+// The same reading without a word or an exit: false, with `font` left empty, when the file
+// is missing, damaged or memory runs out. For reading a font ahead of the text that needs it,
+// whose failure is then reported by load_font at that text.
+bool try_load_font(BitmapFont& font, std::string_view file_name);
+
 // Drops the glyph table; nothing happens when none is held.
 void release_font(BitmapFont& font);
 

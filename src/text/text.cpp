@@ -239,19 +239,30 @@ void release_text_fonts(TextState& st) {
 
 namespace {
 
-// Makes the font of `choice` current. The one it replaces is kept when it is the TEXT
-// drawer's own: within a pass only the TEXT drawer loads fonts, so a non-zero
-// loaded_text_font names the class of the current font (the row count checks it). A font
-// never read before is loaded as always, with the same messages when it is missing or bad.
-void use_text_font(TextState& st, const TextFontChoice& choice) {
-    if (st.loaded_text_font != 0 && st.font.rows == st.loaded_text_font && !st.font.glyphs.empty()) {
-        KeptTextFont& kept = st.text_fonts[text_font_for_height(st.loaded_text_font).file_name];
-        kept.font = std::move(st.font);
-        kept.index = st.text_glyph_index;
-        kept.ink = std::move(st.text_glyph_ink);
-        st.font = BitmapFont{};
-        st.text_glyph_ink.clear();
+// Where each character's first glyph lies, so a text's characters are not searched for,
+// and the ink pixels of each, which a glyph passed over off the screen is counted by.
+void index_glyphs(const BitmapFont& font, GlyphIndex& index, std::vector<int>& ink) {
+    index.fill(-1);
+    ink.assign(font.glyphs.size(), 0);
+    const int rows = std::clamp<int>(font.rows, 0, FONT_MAX_ROWS);
+    const int width = std::clamp<int>(font.width, 0, FONT_MAX_WIDTH);
+    for (std::size_t i = font.glyphs.size(); i-- > 0;) {
+        index[font.glyphs[i].character] = static_cast<std::int16_t>(i);
+        ink[i] = ink_pixels(font.glyphs[i], rows, width);
     }
+}
+
+// Within a pass only the TEXT drawer loads fonts, so a non-zero loaded_text_font names the
+// class of the current font (the row count checks it).
+bool current_is_text_font(const TextState& st) {
+    return st.loaded_text_font != 0 && st.font.rows == st.loaded_text_font && !st.font.glyphs.empty();
+}
+
+// Makes the font of `choice` current. The one it replaces is kept when it is the TEXT
+// drawer's own. A font never read before is loaded as always, with the same messages when it
+// is missing or bad.
+void use_text_font(TextState& st, const TextFontChoice& choice) {
+    keep_current_text_font(st);
     if (auto kept = st.text_fonts.find(std::string_view(choice.file_name)); kept != st.text_fonts.end()) {
         st.font = std::move(kept->second.font);
         st.text_glyph_index = kept->second.index;
@@ -260,18 +271,51 @@ void use_text_font(TextState& st, const TextFontChoice& choice) {
         return;
     }
     load_font(st.font, choice.file_name, st.console);
-    // Where each character's first glyph lies, so a text's characters are not searched for,
-    // and the ink pixels of each, which a glyph passed over off the screen is counted by.
-    st.text_glyph_index.fill(-1);
-    st.text_glyph_ink.assign(st.font.glyphs.size(), 0);
-    const int rows = std::clamp<int>(st.font.rows, 0, FONT_MAX_ROWS);
-    const int width = std::clamp<int>(st.font.width, 0, FONT_MAX_WIDTH);
-    for (std::size_t i = st.font.glyphs.size(); i-- > 0;) {
-        st.text_glyph_index[st.font.glyphs[i].character] = static_cast<std::int16_t>(i);
-        st.text_glyph_ink[i] = ink_pixels(st.font.glyphs[i], rows, width);
-    }
+    index_glyphs(st.font, st.text_glyph_index, st.text_glyph_ink);
 }
 
+}  // namespace
+
+void keep_current_text_font(TextState& st) {
+    if (current_is_text_font(st)) {
+        KeptTextFont& kept = st.text_fonts[text_font_for_height(st.loaded_text_font).file_name];
+        kept.font = std::move(st.font);
+        kept.index = st.text_glyph_index;
+        kept.ink = std::move(st.text_glyph_ink);
+        st.font = BitmapFont{};
+        st.text_glyph_ink.clear();
+    }
+    st.loaded_text_font = 0;
+}
+
+void select_text_font(TextState& st, int size_class) {
+    if (size_class == st.loaded_text_font) return;
+    use_text_font(st, text_font_for_height(size_class));
+    st.loaded_text_font = size_class;
+}
+
+bool preload_text_fonts(TextState& st) {
+    for (const int size_class : TEXT_FONT_CLASSES) {
+        const char* name = text_font_for_height(size_class).file_name;
+        auto it = st.text_fonts.find(std::string_view(name));
+        if (it == st.text_fonts.end()) {
+            KeptTextFont kept;
+            if (current_is_text_font(st) && st.loaded_text_font == size_class) {
+                kept.font = st.font;
+            } else if (!try_load_font(kept.font, name)) {
+                return false;
+            }
+            index_glyphs(kept.font, kept.index, kept.ink);
+            it = st.text_fonts.emplace(name, std::move(kept)).first;
+        }
+        // A font whose rows are not its class would be read again at every change of size.
+        const BitmapFont& font = it->second.font;
+        if (font.rows != size_class || font.glyphs.empty()) return false;
+    }
+    return true;
+}
+
+namespace {
 }  // namespace
 
 void draw_text_entity(Display& d, TextState& st, const TextRecord& rec, int entity_colour,
@@ -282,10 +326,7 @@ void draw_text_entity(Display& d, TextState& st, const TextRecord& rec, int enti
     if (h == 0) return;
     const TextFontChoice choice = text_font_for_height(h);
     const int spacing = h - choice.width;
-    if (choice.size_class != st.loaded_text_font) {
-        use_text_font(st, choice);
-        st.loaded_text_font = choice.size_class;
-    }
+    select_text_font(st, choice.size_class);
     // The font can only draw the four right angles readably; a slanted TEXT is shown at the
     // nearest of them.
     double rot = std::isfinite(rec.rotation) ? std::fmod(static_cast<double>(rec.rotation), 360.0) : 0.0;

@@ -69,6 +69,20 @@ struct TextFontChoice {
 };
 TextFontChoice text_font_for_height(int h);
 
+// The size classes of the fonts text_font_for_height chooses from.
+constexpr int TEXT_FONT_CLASSES[] = {5, 8, 13, 20};
+
+// Makes the font of a size class current, as the TEXT drawer does for a text of that class:
+// nothing when it is current already, else from the kept fonts, else read from its file.
+void select_text_font(TextState&, int size_class);
+// Puts the current font among the kept ones when it is the TEXT drawer's, and sets
+// loaded_text_font to 0, so the next TEXT selects its font again without a file read.
+void keep_current_text_font(TextState&);
+// Reads every font of TEXT_FONT_CLASSES that is not kept yet into the kept fonts, without a
+// word on failure: false when one is missing or damaged, or is not of its class, and so
+// would have to be read at the text that needs it, with the failure reported there.
+bool preload_text_fonts(TextState&);
+
 // Height in whole pixels of a TEXT entity of `height` drawing units at the current pass.
 int text_height_pixels(double height, const ScreenRect& drawing_area, const ViewWindow& fitted_window);
 
