@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devices/display.h"
@@ -22,6 +23,7 @@
 #include "dxf/dxf_reader.h"
 #include "gendxf.h"
 #include "records/record_io.h"
+#include "render/parallel_pass.h"
 #include "render/pass.h"
 #include "render/render_context.h"
 #include "text/text.h"
@@ -203,6 +205,7 @@ int main(int argc, char** argv) {
         zelk::ViewWindow window;
         std::uint8_t bits;
         zelk::WorldCanvas* canvas;
+        int threads = 0;  // 0: as the pass chooses
     };
     const View views[] = {
         {"redraw at the limits:  ", limits, zelk::DISPLAY_QUIET, nullptr},
@@ -210,13 +213,18 @@ int main(int argc, char** argv) {
         {"redraw with fill on:   ", limits, zelk::DISPLAY_QUIET | zelk::DISPLAY_FILL, nullptr},
         {"redraw at a 10x zoom:  ", {cx - hw, cy - hh, cx + hw, cy + hh}, zelk::DISPLAY_QUIET, nullptr},
         {"redraw fast (-F):      ", limits, zelk::DISPLAY_QUIET | zelk::DISPLAY_FAST, nullptr},
+        {"limits, one thread:    ", limits, zelk::DISPLAY_QUIET, nullptr, 1},
     };
+    std::printf("the pass draws with %d threads (%u cores); fill on and the pass drawing nothing on one\n",
+                zelk::pass_thread_count(ctx), std::thread::hardware_concurrency());
     const int only = argc > 3 ? std::atoi(argv[3]) : 0;
-    double times[5] = {};
+    double times[std::size(views)] = {};
+    std::uint64_t hashes[std::size(views)] = {};
     for (const View& v : views) {
         if (only != 0 && &v != &views[only - 1]) continue;
         flags.bits = v.bits;
         ctx.canvas = v.canvas ? v.canvas : &ctx.display_canvas;
+        ctx.pass_threads = v.threads;
         bool budget_spent = false;
         const double t = best_of(3, [&] {
             std::rewind(rdx);
@@ -224,11 +232,16 @@ int main(int argc, char** argv) {
             budget_spent = ctx.block_records_left <= 0;
         });
         times[&v - views] = t;
+        hashes[&v - views] = zelk::picture_hash(display);
         std::printf("%s%8.3f s  %5.2fx the conversion  %5.1f M entities/s  picture %016llx%s\n", v.name, t,
                     t / convert_time, double(entities) / t / 1e6,
                     static_cast<unsigned long long>(zelk::picture_hash(display)),
                     budget_spent ? "  (block budget spent: inserts left out)" : "");
     }
+    ctx.pass_threads = 0;
+    if (times[0] > 0 && times[5] > 0)
+        std::printf("at the limits with %d threads: %.2fx as fast as on one, %s\n", zelk::pass_thread_count(ctx),
+                    times[5] / times[0], hashes[0] == hashes[5] ? "the same picture" : "PICTURES DIFFER");
     auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
     if (times[0] > 0)
         std::printf("goal: at the limits within 1.2x the conversion: %.2fx, %s\n", times[0] / convert_time,

@@ -28,11 +28,6 @@ namespace zelk {
 
 namespace {
 
-// A run of records handed to a thread: large enough that the threads rarely wait for one
-// another, small enough that the first part of the picture shows soon and the runs in flight
-// take little memory.
-constexpr std::size_t RUN_BYTES = 512 * 1024;
-constexpr int RUN_RECORDS = 4096;
 // How often the calling thread, waiting for a run, lets the host look at its window.
 constexpr auto BUSY_WAIT = std::chrono::milliseconds(10);
 // A current position no drawing operation leaves, so a run's layer tells whether its records
@@ -321,7 +316,7 @@ struct ParallelPass {
     std::unique_ptr<Run> fresh_run() {
         if (spare.empty()) {
             auto run = std::make_unique<Run>();
-            run->bytes.reserve(RUN_BYTES + kPolylineRecordSize);
+            run->bytes.reserve(std::min(ctx.pass_run_bytes, PASS_RUN_BYTES) + kPolylineRecordSize);
             return run;
         }
         std::unique_ptr<Run> run = std::move(spare.back());
@@ -414,7 +409,7 @@ struct ParallelPass {
                 let_host_look(ctx.mouse);
             }
             if (ctx.stop_request && *ctx.stop_request) break;
-            if (++records >= RUN_RECORDS || bytes.size() >= RUN_BYTES) {
+            if (++records >= ctx.pass_run_records || bytes.size() >= ctx.pass_run_bytes) {
                 records = 0;
                 const Outcome o = submit(run);
                 if (o != Outcome::Drawn) return o;
@@ -456,6 +451,7 @@ struct ParallelPass {
         if (left.text) ctx.text.text_colour = left.text->text_colour;
         if (left.font) select_text_font(ctx.text, left.font->font_class);
         ctx.block_records_left = start.budget - left.consumed;
+        ctx.spread_runs = merged.size();
     }
 };
 

@@ -394,6 +394,7 @@ void draw_model_records(RenderContext& ctx, std::FILE* file, int batch) {
     // Fonts are read ahead, before the pass forgets which one the TEXT drawer had current.
     const bool in_parallel = parallel_pass_possible(ctx, file) && preload_text_fonts(ctx.text);
     ctx.text.loaded_text_font = 0;
+    ctx.spread_runs = 0;
     ctx.line_style = ctx.display.line_style;
     ctx.open_blocks.clear();
     ctx.block_records_left = ctx.block_budget + record_file_length(file) / BLOCK_BUDGET_BYTES_PER_UNIT;

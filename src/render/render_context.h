@@ -78,6 +78,11 @@ struct BlockFileCache {
 // The drawing pass spreads its records over this many threads at most when the context
 // leaves the choice to it.
 constexpr int MAX_PASS_THREADS = 8;
+// A run of records handed to one of them: large enough that the threads rarely wait for one
+// another, small enough that the picture starts to show soon and the runs in flight take
+// little memory.
+constexpr std::size_t PASS_RUN_BYTES = 512 * 1024;
+constexpr int PASS_RUN_RECORDS = 4096;
 
 // What a run of pointer shows and hides does to the driver's visibility count, for a part of
 // a pass drawn away from the driver: v -> clamp(v + shift, low, high), as the count stays
@@ -124,6 +129,12 @@ struct RenderContext {
     // Threads a pass may draw with: 0 leaves it to the pass (one per core, at most
     // MAX_PASS_THREADS), 1 draws every record on the calling thread.
     int pass_threads = 0;
+    // Where the pass cuts its runs; tests make them a record or two, so small drawings are
+    // cut into many.
+    std::size_t pass_run_bytes = PASS_RUN_BYTES;
+    int pass_run_records = PASS_RUN_RECORDS;
+    // The runs the last pass had drawn by its threads; 0 when it drew on the calling thread.
+    std::size_t spread_runs = 0;
     // Set only in the contexts of a pass's drawing threads: the flag that stops them (they
     // never leave the program themselves), and where their pointer shows and hides are kept.
     const std::atomic<bool>* cancel = nullptr;
