@@ -139,7 +139,9 @@ void expect_same_as_one_thread(const fs::path& dxf, const std::string& name, boo
                 draw_record_file(many.ctx, rdx_many, window, batch);
                 const PassResult a = result_of(one), b = result_of(many);
                 EXPECT_EQ(one.ctx.spread_runs, 0u);
-                if (v.bits == 0 && has_records) EXPECT_GT(many.ctx.spread_runs, 0u) << name << ": drawn by the threads";
+                if (v.bits == 0 && has_records) {
+                    EXPECT_GT(many.ctx.spread_runs, 0u) << name << ": drawn by the threads";
+                }
                 EXPECT_EQ(a, b) << name << (entities_only ? " -E" : "") << ", " << v.name
                                 << (batch == BATCH_VIEW ? ", batch, " : ", interactive, ") << s.label << "\n  one:    "
                                 << describe(a) << "\n  spread: " << describe(b);
