@@ -645,6 +645,30 @@ void set_pixel_rows(Display& d, int x, int y, int c, const std::uint32_t* rows, 
     if (changed) ++d.generation;
 }
 
+void set_screen_rows(Display& d, int y, const std::uint64_t* rows, int count, int first_word, int words) {
+    const int w_lo = std::max(first_word, d.vp_x1 >> 6), w_hi = std::min(first_word + words - 1, d.vp_x2 >> 6);
+    if (w_lo > w_hi) return;
+    std::uint64_t clip[SCREEN_WORDS];
+    for (int wi = w_lo; wi <= w_hi; ++wi) {
+        const int lo = std::max(d.vp_x1, wi * 64), hi = std::min(d.vp_x2, wi * 64 + 63);
+        clip[wi] = (~0ULL >> (lo - wi * 64)) & (~0ULL << (63 - (hi - wi * 64)));
+    }
+    const ColourMasks cm(d.colour);
+    bool changed = false;
+    for (int i = 0; i < count; ++i) {
+        const long long ay = static_cast<long long>(y) + i;
+        if (ay < d.vp_y1 || ay > d.vp_y2) continue;
+        const std::uint64_t* row = rows + static_cast<std::size_t>(i) * static_cast<std::size_t>(words);
+        for (int wi = w_lo; wi <= w_hi; ++wi) {
+            const std::uint64_t mask = row[wi - first_word] & clip[wi];
+            if (mask == 0) continue;
+            set_masked_bytes(d, static_cast<std::size_t>(ay) * PLANE_STRIDE + static_cast<std::size_t>(wi) * 8, mask, 8, cm);
+            changed = true;
+        }
+    }
+    if (changed) ++d.generation;
+}
+
 int get_pixel(const Display& d, int x, int y) {
     const long long ax = static_cast<long long>(d.vp_x1) + x, ay = static_cast<long long>(d.vp_y1) + y;
     if (ax < 0 || ay < 0 || ax >= SCREEN_WIDTH || ay >= SCREEN_HEIGHT) return 0;

@@ -124,6 +124,12 @@ void set_pixel_run(Display&, int x, int y, int sx, int sy, std::uint32_t bits, i
 // set_pixel_run for each of `count` rows of bits, row i from (x, y + i*c) with steps of (c, 0):
 // the rows of a glyph, upright (c = 1) or upside down (c = -1), in one call.
 void set_pixel_rows(Display&, int x, int y, int c, const std::uint32_t* rows, int count, int width);
+// The pixels of a picture of scan lines, set as by set_pixel but counting no work (its maker
+// counts what it stepped over). Row i, `words` words from rows[i * words], is the absolute
+// scan line y + i; bit 63 of its word k the absolute column 64 * (first_word + k). What lies
+// beyond the viewport is left out.
+constexpr int SCREEN_WORDS = SCREEN_WIDTH / 64;
+void set_screen_rows(Display&, int y, const std::uint64_t* rows, int count, int first_word, int words);
 void draw_rectangle(Display&, bool filled, int x1, int y1, int x2, int y2);
 void draw_ellipse(Display&, bool filled, int x1, int y1, int x2, int y2);
 // Paints the region around (x, y) in the current colour up to pixels of `boundary`.

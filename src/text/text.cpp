@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace zelk {
 namespace {
@@ -60,9 +61,63 @@ bool glyph_beyond_viewport(const Display& d, long long ax, long long ay, TextDir
     return x_hi < 0 || y_hi < 0 || x_lo > d.vp_x2 - d.vp_x1 || y_lo > d.vp_y2 - d.vp_y1;
 }
 
+// The level upright glyphs of a string, gathered into a picture of the rows they share and
+// set a scan line at a time: the glyphs of a small text overlap the same few bytes of every
+// plane, which one by one they would each change again. They are all in the one colour, so
+// the pixels come out as glyph by glyph; the picture is set before anything else is drawn.
+struct StringRows {
+    std::uint64_t bits[FONT_MAX_ROWS * SCREEN_WORDS];
+    int y = 0;      // the absolute scan line of row 0
+    int rows = 0;   // 0: no picture, glyphs are set one by one
+    int width = 0;
+    int first_word = 0, words = 0;  // the screen's words it covers
+    bool empty = true;
+
+    // For the glyphs anchored at (x + n * pitch, y), n from 0 to count - 1, viewport pixels.
+    StringRows(const Display& d, const BitmapFont& font, long long x, long long y_anchor, long long pitch,
+               std::size_t count) {
+        const int r = std::clamp<int>(font.rows, 0, FONT_MAX_ROWS), w = std::clamp<int>(font.width, 0, FONT_MAX_WIDTH);
+        if (r == 0 || w == 0 || count == 0) return;
+        const long long first = d.vp_x1 + x, last = first + static_cast<long long>(count - 1) * pitch;
+        const long long lo = std::max<long long>(std::min(first, last), d.vp_x1);
+        const long long hi = std::min<long long>(std::max(first, last) + w - 1, d.vp_x2);
+        if (lo > hi) return;
+        first_word = static_cast<int>(lo >> 6);
+        words = static_cast<int>(hi >> 6) - first_word + 1;
+        rows = r;
+        width = w;
+        y = static_cast<int>(std::clamp<long long>(d.vp_y1 + y_anchor - r, -(1LL << 30), 1LL << 30));
+        std::fill(bits, bits + static_cast<std::size_t>(rows) * static_cast<std::size_t>(words), 0ull);
+    }
+
+    // A glyph that shows at least in part, anchored at the viewport pixel column ax.
+    void add(const Display& d, const Glyph& g, long long ax) {
+        const long long col = d.vp_x1 + ax;  // within a glyph's width of the viewport
+        const int k = static_cast<int>((col >> 6) - first_word), o = static_cast<int>(col & 63);
+        const std::uint32_t keep = width >= 32 ? ~0u : (1u << width) - 1u;
+        for (int r = 0; r < rows; ++r) {
+            const std::uint32_t row_bits = g.rows[static_cast<std::size_t>(r)] & keep;
+            if (row_bits == 0) continue;
+            const std::uint64_t placed = static_cast<std::uint64_t>(row_bits) << (64 - width);
+            std::uint64_t* row = bits + static_cast<std::size_t>(r) * static_cast<std::size_t>(words);
+            if (k >= 0 && k < words) row[k] |= placed >> o;
+            if (o != 0 && k + 1 >= 0 && k + 1 < words) row[k + 1] |= placed << (64 - o);
+            empty = false;
+        }
+    }
+
+    void set(Display& d) {
+        if (empty) return;
+        set_screen_rows(d, y, bits, rows, first_word, words);
+        std::fill(bits, bits + static_cast<std::size_t>(rows) * static_cast<std::size_t>(words), 0ull);
+        empty = true;
+    }
+};
+
 // `ink`: the glyph's ink pixels when known, otherwise -1.
+// `picture`: the string's, where a level upright glyph goes when given one.
 void draw_glyph(Display& d, const TextState& st, const Glyph& g, long long ax, long long ay,
-                TextDirection dir, int shadow_depth, bool bold, int ink) {
+                TextDirection dir, int shadow_depth, bool bold, int ink, StringRows* picture = nullptr) {
     // A font loaded from a file is within these limits; one built by hand may not be.
     const int rows = std::clamp<int>(st.font.rows, 0, FONT_MAX_ROWS);
     const int width = std::clamp<int>(st.font.width, 0, FONT_MAX_WIDTH);
@@ -71,6 +126,12 @@ void draw_glyph(Display& d, const TextState& st, const Glyph& g, long long ax, l
     if (width > 0 && rows > 0 && glyph_beyond_viewport(d, ax, ay, dir, rows, width, shadow_depth, bold)) {
         d.work += static_cast<std::uint64_t>(ink >= 0 ? ink : ink_pixels(g, rows, width)) * (bold ? 4u : 1u) *
                   (1u + static_cast<std::uint64_t>(std::max(shadow_depth, 0)));
+        return;
+    }
+    // Plain, level and upright in a string that gathers its glyphs: into its picture.
+    if (picture && picture->rows > 0 && shadow_depth <= 0 && !bold && dir.s == 0 && dir.c == 1) {
+        picture->add(d, g, ax);
+        d.work += static_cast<std::uint64_t>(ink >= 0 ? ink : ink_pixels(g, rows, width));
         return;
     }
     // Plain and level, as most TEXT entities: each glyph row is a run of pixels along a scan line.
@@ -131,6 +192,14 @@ void draw_string_impl(Display& d, TextState& st, int x, int y, std::string_view 
     const int call_depth = std::clamp(shadow_depth, 0, SCREEN_WIDTH);
     int depth = call_depth;
 
+    // Level upright glyphs go into a picture of the string's rows, set before a colour changes,
+    // before a glyph drawn otherwise (with a shadow) and at the end.
+    std::optional<StringRows> picture;
+    if (dir.c == 1 && dir.s == 0 && !bold) picture.emplace(d, st.font, x, y, step_x, text.size());
+    auto set_picture = [&] {
+        if (picture) picture->set(d);
+    };
+
     long long ax = x, ay = y;
     move_to(d, x, y);
     long long n = 0;
@@ -155,10 +224,12 @@ void draw_string_impl(Display& d, TextState& st, int x, int y, std::string_view 
                 case '*': st.shadow_colour = clamp_colour(st.shadow_colour + 1); break;
                 case '/': st.shadow_colour = clamp_colour(st.shadow_colour - 1); break;
                 case '+':
+                    set_picture();
                     st.text_colour = clamp_colour(st.text_colour + 1);
                     set_colour(d, st.text_colour);
                     break;
                 case '-':
+                    set_picture();
                     st.text_colour = clamp_colour(st.text_colour - 1);
                     set_colour(d, st.text_colour);
                     break;
@@ -174,11 +245,13 @@ void draw_string_impl(Display& d, TextState& st, int x, int y, std::string_view 
         if (const Glyph* g = glyph_of(st, index, ch)) {
             const auto at = static_cast<std::size_t>(g - st.font.glyphs.data());
             const int ink = index && at < st.text_glyph_ink.size() ? st.text_glyph_ink[at] : -1;
-            draw_glyph(d, st, *g, ax, ay, dir, depth, bold, ink);
+            if (depth > 0) set_picture();
+            draw_glyph(d, st, *g, ax, ay, dir, depth, bold, ink, picture ? &*picture : nullptr);
             advance();
         }
         // A character the font lacks draws nothing and takes no room.
     }
+    set_picture();
     set_colour(d, remembered);
 }
 

@@ -157,6 +157,56 @@ TEST_F(TextFixture, GlyphsAcrossTheViewportEdgesAreClippedExactly) {
     EXPECT_GT(compared, 0);
 }
 
+// Strings of several glyphs set what their glyphs set pixel by pixel, with the same work: a
+// font 20 pixels wide, so glyphs straddle the screen's 64-pixel words; glyphs overlapping
+// (spacing below their width), running leftwards (below minus the width), cut by each edge
+// of the viewport, at the screen's right edge; level both ways up and turned a right angle.
+TEST_F(TextFixture, StringsSetWhatTheirGlyphsSetPixelByPixel) {
+    TextState wide;
+    load_font(wide.font, dir.write("w.fon", "4 20\nW FFFFF 80001 AAAAA 12345\nV 00001 F0F0F 8 C0003\n"));
+    struct Case {
+        const char* text;
+        int x, y, spacing;
+        int vp_x1, vp_y1, vp_x2, vp_y2;  // absolute
+    };
+    const Case cases[] = {
+        {"WVW", 50, 100, 0, 0, 0, 639, 479},
+        {"WV WVVW", 12, 100, -14, 0, 0, 639, 479},
+        {"WVWV", 300, 100, -30, 0, 0, 639, 479},
+        {"WVW V", -10, 20, 1, 70, 100, 200, 150},
+        {"VWVWV", 100, 30, 3, 70, 100, 200, 150},
+        {"WVW", 2, 2, 0, 70, 100, 200, 150},
+        {"WWVWW", 600, 479, 0, 0, 0, 639, 479},
+    };
+    for (const Case& c : cases)
+        for (const int angle : {0, 180, 90}) {
+            SCOPED_TRACE(testing::Message() << c.text << " at " << c.x << "," << c.y << " angle " << angle);
+            Display drawn, reference;
+            for (Display* on : {&drawn, &reference}) {
+                enter_graphics_mode(*on);
+                set_viewport(*on, c.vp_x1, c.vp_y1, c.vp_x2, c.vp_y2);
+                set_colour(*on, 3);
+                draw_rectangle(*on, true, 0, 0, 70, 60);  // something under the text
+            }
+            wide.text_colour = 12;
+            draw_string(drawn, wide, c.x, c.y, c.text, angle, c.spacing, 0);
+            set_colour(reference, 12);
+            const TextDirection dir = text_direction(angle);
+            const int pitch = 20 + c.spacing;
+            for (int n = 0; c.text[n] != '\0'; ++n) {
+                const Glyph* g = find_glyph(wide.font, static_cast<std::uint8_t>(c.text[n]));
+                if (!g) continue;
+                for (int r = 0; r < 4; ++r)
+                    for (int k = 0; k < 20; ++k)
+                        if ((g->rows[r] >> (19 - k)) & 1u)
+                            set_pixel(reference, c.x + n * pitch * dir.c + k * dir.c - (r - 4) * dir.s,
+                                      c.y + n * pitch * dir.s + k * dir.s + (r - 4) * dir.c);
+            }
+            EXPECT_EQ(drawn.planes, reference.planes);
+            EXPECT_EQ(drawn.work, reference.work);
+        }
+}
+
 TEST_F(TextFixture, BoldDrawsBlocks) {
     draw_string_bold(d, st, 10, 50, "B", 0, 0, 1);
     // The ink pixel (10, 47) becomes the block left of and below it; the shadow block is
