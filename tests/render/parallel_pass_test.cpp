@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "convert_helper.h"
-#include "gendxf.h"
 #include "record_files.h"
+#include "test_drawings.h"
 #include "records/interrupt.h"
 #include "render/parallel_pass.h"
 #include "render/pass.h"
@@ -100,12 +100,6 @@ constexpr View kViews[] = {
     {"limits zoom 10x", true, 0},
 };
 
-ViewWindow zoomed_tenfold(const ViewWindow& w) {
-    const float cx = (w.x_min + w.x_max) / 2, cy = (w.y_min + w.y_max) / 2;
-    const float hw = (w.x_max - w.x_min) / 20, hh = (w.y_max - w.y_min) / 20;
-    return {cx - hw, cy - hh, cx + hw, cy + hh};
-}
-
 // Converts the drawing (with -E when asked) and draws every view, batch and interactive, on
 // one thread and spread; each spread pass must leave what the one-thread pass left. The
 // fixture is kept from pass to pass as the viewer keeps its state from redraw to redraw.
@@ -152,22 +146,13 @@ void expect_same_as_one_thread(const fs::path& dxf, const std::string& name, boo
     std::fclose(rdx_many);
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 TEST(ParallelPass, TheSampleIsDrawnAsOnOneThread) {
     for (const bool e : {false, true}) expect_same_as_one_thread(ZELK_SAMPLE_DXF, "house.dxf", e);
 }
 
 TEST(ParallelPass, EveryCorpusDrawingIsDrawnAsOnOneThread) {
-    const fs::path corpus = ZELK_CORPUS_DIR;
-    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(corpus))
-        if (lower(entry.path().extension().string()) == ".dxf") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+    if (!fs::is_directory(ZELK_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << ZELK_CORPUS_DIR;
+    const std::vector<fs::path> files = dxf_files_in(ZELK_CORPUS_DIR);
     EXPECT_GT(files.size(), 20u);
     for (const fs::path& p : files)
         for (const bool e : {false, true}) expect_same_as_one_thread(p, p.filename().string(), e);
@@ -175,11 +160,8 @@ TEST(ParallelPass, EveryCorpusDrawingIsDrawnAsOnOneThread) {
 
 TEST(ParallelPass, AGeneratedDrawingIsDrawnAsOnOneThread) {
     ScratchDirectory dir;
-    const std::string path = (dir.path / "generated.dxf").string();
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    bench::generate_dxf(out, 0.1);
-    std::fclose(out);
+    const std::string path = write_generated_drawing(dir.path, 0.1);
+    ASSERT_FALSE(path.empty());
     for (const bool e : {false, true}) expect_same_as_one_thread(path, "generated 0.1 MB", e);
 }
 

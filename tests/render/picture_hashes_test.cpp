@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "convert_helper.h"
-#include "gendxf.h"
 #include "record_files.h"
+#include "test_drawings.h"
 #include "render/pass.h"
 
 namespace zelk::test {
@@ -60,12 +60,6 @@ bool header_extents(const fs::path& dxf, ViewWindow& out) {
     if (found < 4 || !(v[2] > v[0]) || !(v[3] > v[1])) return false;
     out = {float(v[0]), float(v[1]), float(v[2]), float(v[3])};
     return true;
-}
-
-ViewWindow zoomed_tenfold(const ViewWindow& w) {
-    const float cx = (w.x_min + w.x_max) / 2, cy = (w.y_min + w.y_max) / 2;
-    const float hw = (w.x_max - w.x_min) / 20, hh = (w.y_max - w.y_min) / 20;
-    return {cx - hw, cy - hh, cx + hw, cy + hh};
 }
 
 struct Computed {
@@ -112,11 +106,6 @@ void draw_views(const fs::path& dxf, const std::string& name, std::vector<Comput
     std::fclose(rdx);
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 void compare(const std::vector<Computed>& computed) {
     std::map<std::pair<std::string, std::string>, std::uint64_t> pinned;
     for (const PinnedHash& p : kPinned) pinned[{p.drawing, p.view}] = p.hash;
@@ -148,23 +137,16 @@ TEST(PictureHashes, SampleDrawing) {
 
 TEST(PictureHashes, GeneratedDrawing) {
     ScratchDirectory dir;
-    const std::string path = (dir.path / "generated.dxf").string();
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    bench::generate_dxf(out, 0.25);
-    std::fclose(out);
+    const std::string path = write_generated_drawing(dir.path, 0.25);
+    ASSERT_FALSE(path.empty());
     std::vector<Computed> computed;
     draw_views(path, "generated 0.25 MB", computed);
     compare(computed);
 }
 
 TEST(PictureHashes, CorpusDrawings) {
-    const fs::path corpus = ZELK_CORPUS_DIR;
-    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(corpus))
-        if (lower(entry.path().extension().string()) == ".dxf") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+    if (!fs::is_directory(ZELK_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << ZELK_CORPUS_DIR;
+    const std::vector<fs::path> files = dxf_files_in(ZELK_CORPUS_DIR);
     std::vector<Computed> computed;
     for (const fs::path& p : files) draw_views(p, p.filename().string(), computed);
     EXPECT_GT(files.size(), 20u);
