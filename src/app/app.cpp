@@ -175,7 +175,9 @@ void convert_step(Run& run) {
     split_file_name(run.dxf_name, run.info.file_base_name, run.info.file_extension);
     if (!quiet) say(run, "\nExtracting information....");
 
-    DxfInput input(run.dxf);
+    // The drawing is read ahead, and "out.rdx" written, by threads of their own while this one
+    // converts: the conversion of a large drawing spent a third of its time in those calls.
+    DxfInput input(run.dxf, /*read_ahead=*/true);
     DxfReader reader(input, run.tables, run.info, run.flags);
     reader.console = run.console;
     reader.block_directory = run.block_directory;
@@ -183,7 +185,7 @@ void convert_step(Run& run) {
         if (input.read_error()) std::fprintf(run.console, "\nError reading \"%s\"!", run.dxf_name.c_str());
     };
     try {
-        RecordWriter out(run.records, "out.rdx");
+        RecordWriter out(run.records, "out.rdx", RecordWriting::Background);
         run.conversion = convert_dxf(reader, out);
     } catch (const ProgramExit& e) {
         if (is_signal_status(e.code)) throw;  // nothing more is said

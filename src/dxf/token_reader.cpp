@@ -1,10 +1,16 @@
 #include "dxf/token_reader.h"
 
 #include "records/interrupt.h"
+#include "records/worker.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace zelk {
@@ -12,12 +18,55 @@ namespace {
 constexpr std::size_t kInputBuffer = DxfInput::BUFFER_SIZE;
 }
 
+// The read-ahead thread fills the spare buffer while the caller converts the current one; the
+// two are swapped at each refill.
+struct DxfInput::ReadAhead {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::uint8_t> spare;  // the buffer the thread may fill next, or has filled
+    bool spare_empty = true;          // the thread's to fill
+    bool spare_full = false;          // the caller's to take
+    std::size_t spare_size = 0;
+    bool spare_error = false;  // the read that gave the size failed
+    bool stop = false;
+    std::thread thread;
+
+    void run(std::FILE* file, std::size_t chunk) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || spare_empty; });
+            if (stop) return;
+            spare_empty = false;
+            std::uint8_t* const data = spare.data() + 1;
+            lock.unlock();
+            const std::size_t n = std::fread(data, 1, chunk, file);
+            const bool error = n == 0 && std::ferror(file) != 0;
+            lock.lock();
+            spare_size = n;
+            spare_error = error;
+            spare_full = true;
+            changed.notify_all();
+            if (n == 0) return;  // the end of the file, or a failed read: nothing more comes
+        }
+    }
+};
+
 // Every buffer ends with a sentinel byte 0x1A after its data, so the scanning loops need no
 // bounds test: meeting 0x1A, they look whether it is the sentinel or a real end of input.
 // PARSE_PADDING more bytes after the sentinel let the number conversion read ahead.
-DxfInput::DxfInput(std::FILE* file) : file_(file), storage_(1 + kInputBuffer + 1 + PARSE_PADDING) {
+DxfInput::DxfInput(std::FILE* file, bool read_ahead)
+    : file_(file), chunk_(read_ahead && file != nullptr ? READ_AHEAD_SIZE : kInputBuffer),
+      storage_(1 + chunk_ + 1 + PARSE_PADDING) {
     data_ = storage_.data() + 1;
     data_[0] = 0x1A;
+    if (chunk_ == kInputBuffer) return;
+    ahead_ = std::make_unique<ReadAhead>();
+    ahead_->spare.resize(storage_.size());
+    try {
+        ahead_->thread = start_worker([this] { ahead_->run(file_, chunk_); });
+    } catch (const std::system_error&) {
+        ahead_.reset();  // no thread to be had: the caller reads for itself
+    }
 }
 
 DxfInput::DxfInput(std::string_view text) : storage_(1 + text.size() + 1 + PARSE_PADDING) {
@@ -27,17 +76,50 @@ DxfInput::DxfInput(std::string_view text) : storage_(1 + text.size() + 1 + PARSE
     data_[end_] = 0x1A;
 }
 
+DxfInput::~DxfInput() {
+    if (!ahead_) return;
+    {
+        std::lock_guard lock(ahead_->mutex);
+        ahead_->stop = true;
+    }
+    ahead_->changed.notify_all();
+    ahead_->thread.join();
+}
+
+std::size_t DxfInput::take_read_ahead() {
+    ReadAhead& a = *ahead_;
+    std::unique_lock lock(a.mutex);
+    // The thread never takes the signals: a wait for a slow source looks at them now and then.
+    while (!a.changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return a.spare_full; }))
+        leave_if_interrupted();
+    a.spare_full = false;
+    if (a.spare_error) read_error_ = true;
+    const std::size_t n = a.spare_size;
+    if (n == 0) return 0;  // the current buffer stays: the caller may still point into it
+    std::swap(storage_, a.spare);
+    a.spare_empty = true;
+    a.changed.notify_all();
+    return n;
+}
+
 bool DxfInput::refill() {
-    if (file_ == nullptr || finished_) return false;
+    if (file_ == nullptr || finished_ || input_ended_) return false;
     // A long conversion, or one waiting for a slow source, ends here when a signal asks.
     leave_if_interrupted();
-    if (end_ > 0) data_[-1] = data_[end_ - 1];
+    const std::uint8_t last = end_ > 0 ? data_[end_ - 1] : data_[-1];
     pos_ = 0;
-    end_ = std::fread(data_, 1, kInputBuffer, file_);
+    if (ahead_) {
+        end_ = take_read_ahead();
+        data_ = storage_.data() + 1;
+    } else {
+        end_ = std::fread(data_, 1, chunk_, file_);
+        if (end_ == 0 && std::ferror(file_)) read_error_ = true;
+    }
     leave_if_interrupted();
+    data_[-1] = last;
     data_[end_] = 0x1A;
     if (end_ == 0) {
-        if (std::ferror(file_)) read_error_ = true;
+        input_ended_ = true;
         return false;
     }
     return true;

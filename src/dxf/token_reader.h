@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,9 +68,14 @@ class DxfInput {
 public:
     // Bytes read from the file at a time.
     static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+    // Bytes read at a time by the read-ahead thread: every buffer it hands over costs a
+    // wake-up of the other thread, which is dear, so it reads in large pieces.
+    static constexpr std::size_t READ_AHEAD_SIZE = 512 * 1024;
 
-    // Reads from an open FILE (not owned), through a buffer of its own.
-    explicit DxfInput(std::FILE* file);
+    // Reads from an open FILE (not owned), through a buffer of its own. With `read_ahead`,
+    // a thread of its own reads the next buffer while the tokens of this one are converted.
+    explicit DxfInput(std::FILE* file, bool read_ahead = false);
+    ~DxfInput();
     // Reads from a copy of text held in memory: for tests and tools.
     explicit DxfInput(std::string_view text);
     DxfInput(const DxfInput&) = delete;
@@ -117,7 +123,13 @@ private:
     bool available() { return pos_ < end_ || refill(); }
     bool refill();
 
+    struct ReadAhead;
+    // The next buffer's bytes from the read-ahead thread, swapped into storage_; 0 at the end.
+    std::size_t take_read_ahead();
+
     std::FILE* file_ = nullptr;
+    std::size_t chunk_ = BUFFER_SIZE;  // bytes read at a time
+    std::unique_ptr<ReadAhead> ahead_;
     // One byte before the data (the last byte of the previous buffer, for CR LF across a
     // refill), the data, a sentinel 0x1A and the number conversion's padding.
     std::vector<std::uint8_t> storage_;
@@ -125,6 +137,7 @@ private:
     std::size_t pos_ = 0, end_ = 0;
     // Set by the end of the data or the byte 0x1A, which ends the input for good.
     bool finished_ = false, read_error_ = false;
+    bool input_ended_ = false;  // a read found nothing more: none is tried again
 };
 
 inline bool is_dxf_space(int c) {

@@ -2,25 +2,83 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
 #include <utility>
+
+#include "records/worker.h"
 
 namespace zelk {
 namespace {
-constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr std::size_t kBufferSize = RecordWriter::BUFFER_SIZE;
 }
 
-RecordWriter::RecordWriter(std::FILE* file, std::string name)
-    : file_(file), name_(std::move(name)), buffer_(kBufferSize) {}
+// The writer's thread and the buffers it passes back and forth. The caller fills one buffer
+// while the thread writes the others: full ones wait in `full`, written ones in `spare`.
+struct RecordWriter::Background {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::pair<std::vector<std::uint8_t>, std::size_t>> full;
+    std::vector<std::vector<std::uint8_t>> spare;
+    bool writing = false;  // the thread holds a buffer
+    bool stop = false;
+    int error = 0;  // errno of the first failed write; later buffers are dropped
+    std::thread thread;
+
+    void run(std::FILE* file) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || !full.empty(); });
+            if (full.empty()) return;
+            auto [buffer, size] = std::move(full.front());
+            full.pop_front();
+            writing = true;
+            const bool dropped = error != 0;
+            lock.unlock();
+            int failure = 0;
+            if (!dropped && std::fwrite(buffer.data(), 1, size, file) != size) failure = errno != 0 ? errno : EIO;
+            lock.lock();
+            writing = false;
+            if (error == 0) error = failure;
+            spare.push_back(std::move(buffer));
+            changed.notify_all();
+        }
+    }
+};
+
+RecordWriter::RecordWriter(std::FILE* file, std::string name, RecordWriting mode)
+    : file_(file), name_(std::move(name)) {
+    const bool background = mode == RecordWriting::Background && file_ != nullptr;
+    capacity_ = background ? BACKGROUND_BUFFER_SIZE : kBufferSize;
+    buffer_.resize(capacity_);
+    if (!background) return;
+    background_ = std::make_unique<Background>();
+    for (int i = 1; i < BACKGROUND_BUFFERS; ++i) background_->spare.emplace_back(capacity_);
+    try {
+        background_->thread = start_worker([this] { background_->run(file_); });
+    } catch (const std::system_error&) {
+        background_.reset();  // no thread to be had: the buffers are written in line
+    }
+}
 
 RecordWriter::~RecordWriter() {
     // Never throws from here: a failure already reported, or one met now, only marks the writer.
     name_.clear();
     if (!failed_) flush();
+    if (background_) {
+        {
+            std::lock_guard lock(background_->mutex);
+            background_->stop = true;
+        }
+        background_->changed.notify_all();
+        background_->thread.join();
+    }
 }
 
-void RecordWriter::fail() {
-    const int error = errno;
+void RecordWriter::fail(int error) {
     failed_ = true;
     used_ = 0;
     if (!name_.empty()) throw WriteFailure{name_, error};
@@ -33,31 +91,65 @@ void RecordWriter::write_kind(RecordKind kind) {
 
 void RecordWriter::write(const std::uint8_t* data, std::size_t size) {
     if (file_ == nullptr) return;
-    if (used_ + size > kBufferSize) flush();
-    if (size >= kBufferSize) {
-        if (std::fwrite(data, 1, size, file_) != size) fail();
-        return;
+    while (size > 0) {
+        if (used_ == capacity_) send_buffer();
+        const std::size_t take = std::min(size, capacity_ - used_);
+        std::memcpy(buffer_.data() + used_, data, take);
+        used_ += take;
+        data += take;
+        size -= take;
     }
-    std::memcpy(buffer_.data() + used_, data, size);
-    used_ += size;
 }
 
 std::uint8_t* RecordWriter::claim(std::size_t size) {
     // Without a file the bytes go nowhere: the start of the unused buffer takes them.
     if (file_ == nullptr) return buffer_.data();
-    if (used_ + size > kBufferSize) flush();
+    if (used_ + size > capacity_) send_buffer();
     std::uint8_t* const room = buffer_.data() + used_;
     used_ += size;
     return room;
 }
 
+void RecordWriter::send_buffer() {
+    if (used_ == 0) return;
+    const std::size_t size = std::exchange(used_, 0);
+    if (!background_) {
+        if (std::fwrite(buffer_.data(), 1, size, file_) != size) fail(errno);
+        return;
+    }
+    Background& b = *background_;
+    int error = 0;
+    {
+        std::unique_lock lock(b.mutex);
+        b.full.emplace_back(std::move(buffer_), size);
+        b.changed.notify_all();
+        // A spare buffer always comes back, written or dropped, so the caller always has one.
+        b.changed.wait(lock, [&] { return !b.spare.empty(); });
+        buffer_ = std::move(b.spare.back());
+        b.spare.pop_back();
+        error = b.error;
+    }
+    if (error != 0 && !failed_) fail(error);
+}
+
 void RecordWriter::flush() {
     if (file_ == nullptr) return;
-    if (used_ > 0) {
-        const std::size_t size = std::exchange(used_, 0);
-        if (std::fwrite(buffer_.data(), 1, size, file_) != size) fail();
+    send_buffer();
+    if (background_) {
+        Background& b = *background_;
+        int error = 0;
+        {
+            std::unique_lock lock(b.mutex);
+            b.changed.wait(lock, [&] { return b.full.empty() && !b.writing; });
+            error = b.error;
+        }
+        if (error != 0) {
+            if (!failed_) fail(error);
+            return;
+        }
     }
-    if (std::fflush(file_) != 0) fail();
+    // The thread is idle now: the FILE is the caller's alone.
+    if (std::fflush(file_) != 0) fail(errno);
 }
 
 RecordReader::RecordReader(std::FILE* file) : file_(file), buffer_(kBufferSize) {}

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,20 @@ struct WriteFailure {
     int error = 0;     // errno of the failed write
 };
 
+// How a record writer gets its buffers to the file.
+enum class RecordWriting {
+    InLine,      // the caller writes each full buffer itself
+    Background,  // a thread of the writer's own writes full buffers while the caller goes on
+};
+
 class RecordWriter {
 public:
     // A null file discards everything written: used when a block file cannot be created,
     // so the block's entities are still read but go nowhere. With a `name`, a failed write
-    // throws WriteFailure at once; without one it only sets failed().
-    explicit RecordWriter(std::FILE* file, std::string name = {});
+    // throws WriteFailure (in the background mode at the next buffer handed over, or at
+    // flush()); without one it only sets failed(). The background mode keeps at most
+    // BACKGROUND_BUFFERS buffers: the caller waits when the file is slower than the records.
+    explicit RecordWriter(std::FILE* file, std::string name = {}, RecordWriting mode = RecordWriting::InLine);
     ~RecordWriter();
     RecordWriter(const RecordWriter&) = delete;
     RecordWriter& operator=(const RecordWriter&) = delete;
@@ -34,18 +43,28 @@ public:
     // RECORD_CLAIM_LIMIT bytes.
     std::uint8_t* claim(std::size_t size);
     static constexpr std::size_t RECORD_CLAIM_LIMIT = 64 * 1024;
-    // Buffered: flush before anyone reads the file.
+    // Buffer sizes: every buffer handed to the thread costs a wake-up of the other thread,
+    // which is dear, so the background mode hands over large ones.
+    static constexpr std::size_t BUFFER_SIZE = 256 * 1024;
+    static constexpr std::size_t BACKGROUND_BUFFER_SIZE = 512 * 1024;
+    static constexpr int BACKGROUND_BUFFERS = 3;
+    // Buffered: flush before anyone reads the file. Every byte handed over is then written.
     void flush();
     // True once a write to the file has failed (disk full and the like).
     bool failed() const { return failed_; }
 
 private:
-    void fail();
+    struct Background;
+    // Writes the buffer's bytes, or hands them to the thread.
+    void send_buffer();
+    void fail(int error);
     std::FILE* file_;
     std::string name_;
     std::vector<std::uint8_t> buffer_;
+    std::size_t capacity_;  // of every buffer
     std::size_t used_ = 0;  // bytes of buffer_ waiting to be written
     bool failed_ = false;
+    std::unique_ptr<Background> background_;
 };
 
 class RecordReader {
