@@ -188,14 +188,17 @@ void convert_step(Run& run) {
         RecordWriter out(run.records, "out.rdx", RecordWriting::Background);
         run.conversion = convert_dxf(reader, out);
     } catch (const ProgramExit& e) {
+        input.stop_reading();  // the exit routine closes the drawing
         if (is_signal_status(e.code)) throw;  // nothing more is said
         report_read_error();  // the reason the drawing looked empty or cut off
         // A drawing without sections still leaves a whole "out.rdx" of its end byte.
         if (e.code == EXIT_NOT_FULL_DXF) put_records_in_place(run);
         throw;
     } catch (const WriteFailure& f) {
+        input.stop_reading();
         report_write_failure(run, f.file, f.error);
     }
+    input.stop_reading();
     report_read_error();
     put_records_in_place(run);
     std::fflush(run.console);

@@ -76,7 +76,9 @@ DxfInput::DxfInput(std::string_view text) : storage_(1 + text.size() + 1 + PARSE
     data_[end_] = 0x1A;
 }
 
-DxfInput::~DxfInput() {
+DxfInput::~DxfInput() { stop_reading(); }
+
+void DxfInput::stop_reading() {
     if (!ahead_) return;
     {
         std::lock_guard lock(ahead_->mutex);
@@ -84,6 +86,8 @@ DxfInput::~DxfInput() {
     }
     ahead_->changed.notify_all();
     ahead_->thread.join();
+    ahead_.reset();
+    input_ended_ = true;
 }
 
 std::size_t DxfInput::take_read_ahead() {

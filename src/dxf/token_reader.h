@@ -73,7 +73,8 @@ public:
     static constexpr std::size_t READ_AHEAD_SIZE = 512 * 1024;
 
     // Reads from an open FILE (not owned), through a buffer of its own. With `read_ahead`,
-    // a thread of its own reads the next buffer while the tokens of this one are converted.
+    // a thread of its own reads the next buffer while the tokens of this one are converted:
+    // the FILE may then be closed only after stop_reading() or the destructor.
     explicit DxfInput(std::FILE* file, bool read_ahead = false);
     ~DxfInput();
     // Reads from a copy of text held in memory: for tests and tools.
@@ -113,6 +114,10 @@ public:
         pos_ = static_cast<std::size_t>(p - data_);
         return true;
     }
+    // Ends the read-ahead (waiting for a read under way): after it the FILE is the caller's
+    // again, to close, and this input gives only what it already holds. Without a read-ahead
+    // thread it does nothing.
+    void stop_reading();
     // True when reading from the file failed (not at its plain end).
     bool read_error() const { return read_error_; }
 

@@ -252,6 +252,10 @@ TEST(Faults, FullDiskEndsWithTwoAndOneLine) {
     };
     const Case cases[] = {
         {"zelk, out.rdx", house(5000), kZelk + " -Q -V ../drawing.dxf", zelk_says, "out\\.rdx", {"out.rdx"}},
+        // Records of several of the writer's buffers: the write that fails is the thread's,
+        // long before the conversion ends.
+        {"zelk, out.rdx beyond the first buffers", house(40000), kZelk + " -Q -V ../drawing.dxf", zelk_says,
+         "out\\.rdx", {"out.rdx"}},
         {"zelk, block files", many_blocks, kZelk + " -Q -V ../drawing.dxf", zelk_says, "B[0-9]+\\.blx",
          {"out.rdx"}},
         {"zelk-render", house(5000), kRender + " ../drawing.dxf picture.png", render_says, "out\\.rdx",

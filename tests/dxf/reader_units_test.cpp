@@ -32,6 +32,16 @@ std::FILE* file_holding(const std::string& text) {
     return f;
 }
 
+// The two ways a file is read: in line, a buffer at a time, and by the read-ahead thread, in its
+// larger pieces. Both must give the same tokens, wherever the pieces end.
+struct FileReading {
+    const char* what;
+    bool read_ahead;
+    std::size_t piece;  // bytes read at a time
+};
+constexpr FileReading kFileReadings[] = {{"in line", false, DxfInput::BUFFER_SIZE},
+                                         {"read ahead", true, DxfInput::READ_AHEAD_SIZE}};
+
 TEST(TokenReader, SplitsOnEveryKindOfWhiteSpace) {
     struct Case {
         std::string_view input;
@@ -128,30 +138,34 @@ TEST(TokenReader, LoneCarriageReturnsAndPairsCountAsOneLineEndEach) {
 TEST(TokenReader, LineEndSplitByARefillIsCountedOnce) {
     // A group code "1" whose CR ends the first buffer: its LF starts the next one. Then the
     // same with two lone CRs, an empty value line.
-    constexpr std::size_t kBuffer = DxfInput::BUFFER_SIZE;
-    struct Case {
-        std::string_view after_code;
-        int line_ends;
-        std::string_view raw;
-    };
-    const Case cases[] = {{"\r\nHELLO\r\n", 1, "HELLO"}, {"\r\rNEXT\r", 2, ""}, {"\rMAC TEXT\r", 1, "MAC TEXT"}};
-    for (const Case& c : cases) {
-        std::string text(kBuffer - 2, ' ');
-        text += "1";
-        text += c.after_code;
-        text += "7\n";
-        std::FILE* f = file_holding(text);
-        ASSERT_NE(f, nullptr);
-        DxfInput in(f);
-        TokenReader r(in);
-        ASSERT_TRUE(r.read_token());
-        EXPECT_EQ(r.token(), "1");
-        EXPECT_EQ(r.newlines_after_token(), c.line_ends) << c.after_code;
-        if (c.line_ends == 1) {
-            r.read_raw_value();
-            EXPECT_EQ(r.token(), c.raw);
+    for (const FileReading& reading : kFileReadings) {
+        SCOPED_TRACE(reading.what);
+        const std::size_t kBuffer = reading.piece;
+        struct Case {
+            std::string_view after_code;
+            int line_ends;
+            std::string_view raw;
+        };
+        const Case cases[] = {{"\r\nHELLO\r\n", 1, "HELLO"}, {"\r\rNEXT\r", 2, ""}, {"\rMAC TEXT\r", 1, "MAC TEXT"}};
+        for (const Case& c : cases) {
+            std::string text(kBuffer - 2, ' ');
+            text += "1";
+            text += c.after_code;
+            text += "7\n";
+            std::FILE* f = file_holding(text);
+            ASSERT_NE(f, nullptr);
+            DxfInput in(f, reading.read_ahead);
+            TokenReader r(in);
+            ASSERT_TRUE(r.read_token());
+            EXPECT_EQ(r.token(), "1");
+            EXPECT_EQ(r.newlines_after_token(), c.line_ends) << c.after_code;
+            if (c.line_ends == 1) {
+                r.read_raw_value();
+                EXPECT_EQ(r.token(), c.raw);
+            }
+            in.stop_reading();  // the read-ahead thread is done with the file
+            std::fclose(f);
         }
-        std::fclose(f);
     }
 }
 
@@ -181,49 +195,98 @@ TEST(TokenReader, RawValueIsTheRestOfTheLine) {
 }
 
 TEST(TokenReader, ReadsAFileThroughItsBuffer) {
-    // Larger than the 64 KiB buffer, with a CR LF pair split across the refill.
-    std::string text;
-    for (int i = 0; i < 30000; ++i) text += "10\r\n";
-    text += "END\r\n";
+    // Larger than two pieces, with a CR LF pair split across a refill.
+    for (const FileReading& reading : kFileReadings) {
+        SCOPED_TRACE(reading.what);
+        std::string text;
+        const int lines = static_cast<int>(reading.piece * 2 / 4) + 10000;
+        for (int i = 0; i < lines; ++i) text += "10\r\n";
+        text += "END\r\n";
+        std::FILE* f = file_holding(text);
+        ASSERT_NE(f, nullptr);
+        DxfInput in(f, reading.read_ahead);
+        TokenReader r(in);
+        int count = 0;
+        while (r.read_token()) ++count;
+        EXPECT_EQ(count, lines + 1);
+        EXPECT_EQ(r.token(), "END");
+        EXPECT_FALSE(in.read_error());
+        in.stop_reading();  // the read-ahead thread is done with the file
+        std::fclose(f);
+    }
+}
+
+TEST(TokenReader, AFailedReadIsTheEndOfTheInputAndIsSaid) {
+    // Reading a directory fails at the first read, in either way of reading.
+    for (const FileReading& reading : kFileReadings) {
+        SCOPED_TRACE(reading.what);
+        std::FILE* f = std::fopen(".", "rb");
+        if (f == nullptr) GTEST_SKIP() << "a directory cannot be opened as a stream here";
+        DxfInput in(f, reading.read_ahead);
+        TokenReader r(in);
+        EXPECT_FALSE(r.read_token());
+        EXPECT_TRUE(r.at_end());
+        EXPECT_TRUE(in.read_error());
+        EXPECT_FALSE(r.read_token()) << "no read is tried again, and none waits";
+        in.stop_reading();  // the read-ahead thread is done with the file
+        std::fclose(f);
+    }
+}
+
+TEST(TokenReader, StoppedReadAheadLeavesTheFileToTheCaller) {
+    // A drawing's "EOF" comes long before the end of its file: the thread is still reading
+    // when the conversion is over, and the caller closes the file right after stopping it.
+    std::string text = "0\nEOF\nHELD\n";
+    text += std::string(3 * DxfInput::READ_AHEAD_SIZE, ' ');
+    text += "AFTER\n";
     std::FILE* f = file_holding(text);
     ASSERT_NE(f, nullptr);
-    DxfInput in(f);
+    DxfInput in(f, true);
     TokenReader r(in);
-    int count = 0;
-    while (r.read_token()) ++count;
-    EXPECT_EQ(count, 30001);
-    EXPECT_EQ(r.token(), "END");
-    EXPECT_FALSE(in.read_error());
+    ASSERT_TRUE(r.read_token());
+    ASSERT_TRUE(r.read_token());
+    EXPECT_EQ(r.token(), "EOF");
+    in.stop_reading();
     std::fclose(f);
+    // What the input already holds is still given; nothing more is read.
+    ASSERT_TRUE(r.read_token());
+    EXPECT_EQ(r.token(), "HELD");
+    EXPECT_FALSE(r.read_token());
+    EXPECT_EQ(r.token(), "HELD");
+    in.stop_reading();  // a second stop, and the destructor's, do nothing
 }
 
 TEST(TokenReader, TokensAcrossBufferRefillsAndAtTheVeryEnd) {
     // Token lengths that do not divide the buffer size, so tokens straddle every refill; and a
     // last token that ends right at a refill, followed only by white space: after the end it
     // must still be the current token.
-    constexpr std::size_t kBuffer = DxfInput::BUFFER_SIZE;
-    for (const std::size_t shift : {0u, 1u, 2u, 3u, 7u}) {
-        std::string text;
-        std::vector<std::string> expected;
-        int i = 0;
-        while (text.size() + 40 < 3 * kBuffer) {
-            expected.push_back("T" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 13), 'x'));
-            ++i;
-            text += expected.back() + (i % 3 ? "\n" : "\r\n");
+    for (const FileReading& reading : kFileReadings) {
+        SCOPED_TRACE(reading.what);
+        const std::size_t kBuffer = reading.piece;
+        for (const std::size_t shift : {0u, 1u, 2u, 3u, 7u}) {
+            std::string text;
+            std::vector<std::string> expected;
+            int i = 0;
+            while (text.size() + 40 < 3 * kBuffer) {
+                expected.push_back("T" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 13), 'x'));
+                ++i;
+                text += expected.back() + (i % 3 ? "\n" : "\r\n");
+            }
+            const std::size_t pad = (kBuffer - (text.size() + 4) % kBuffer + kBuffer - shift) % kBuffer;
+            text += std::string(pad, ' ') + "LAST";
+            text += "\n\n\n";
+            expected.push_back("LAST");
+            std::FILE* f = file_holding(text);
+            ASSERT_NE(f, nullptr);
+            DxfInput in(f, reading.read_ahead);
+            TokenReader r(in);
+            std::vector<std::string> got;
+            while (r.read_token()) got.emplace_back(r.token());
+            EXPECT_EQ(got, expected) << shift;
+            EXPECT_EQ(r.token(), "LAST") << shift;
+            in.stop_reading();  // the read-ahead thread is done with the file
+            std::fclose(f);
         }
-        const std::size_t pad = (kBuffer - (text.size() + 4) % kBuffer + kBuffer - shift) % kBuffer;
-        text += std::string(pad, ' ') + "LAST";
-        text += "\n\n\n";
-        expected.push_back("LAST");
-        std::FILE* f = file_holding(text);
-        ASSERT_NE(f, nullptr);
-        DxfInput in(f);
-        TokenReader r(in);
-        std::vector<std::string> got;
-        while (r.read_token()) got.emplace_back(r.token());
-        EXPECT_EQ(got, expected) << shift;
-        EXPECT_EQ(r.token(), "LAST") << shift;
-        std::fclose(f);
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -233,67 +235,116 @@ struct TempFile {
     }
 };
 
-TEST(RecordFiles, WriterBuffersAndReaderReadsBack) {
-    TempFile t;
-    ASSERT_NE(t.f, nullptr);
-    Bytes big(200000);
-    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7);
-    {
-        RecordWriter w(t.f);
-        w.write_kind(RecordKind::Line);
-        w.write(big.data(), 100);
-        w.write(big.data(), big.size());  // larger than the buffer
-        w.write_kind(RecordKind::EndOfFile);
-        w.flush();
-        EXPECT_FALSE(w.failed());
-    }
-    std::rewind(t.f);
-    RecordReader r(t.f);
-    EXPECT_EQ(r.read_kind(), 1);
-    Bytes got(100);
-    ASSERT_TRUE(r.read_exact(got.data(), got.size()));
-    EXPECT_EQ(got, Bytes(big.begin(), big.begin() + 100));
-    got.resize(big.size());
-    ASSERT_TRUE(r.read_exact(got.data(), got.size()));
-    EXPECT_EQ(got, big);
-    EXPECT_EQ(r.read_kind(), 10);
-    EXPECT_EQ(r.read_kind(), -1);
-    std::uint8_t one = 0;
-    EXPECT_FALSE(r.read_exact(&one, 1));
+// Both ways of writing: by the caller, and by the writer's own thread.
+constexpr RecordWriting kWritings[] = {RecordWriting::InLine, RecordWriting::Background};
 
-    // A body cut short: read_exact says so.
-    std::rewind(t.f);
-    r.reset();
-    EXPECT_EQ(r.read_kind(), 1);
-    Bytes too_much(big.size() + 200);
-    EXPECT_FALSE(r.read_exact(too_much.data(), too_much.size()));
+const char* writing_name(RecordWriting mode) { return mode == RecordWriting::InLine ? "in line" : "background"; }
+
+TEST(RecordFiles, WriterBuffersAndReaderReadsBack) {
+    for (const RecordWriting mode : kWritings) {
+        SCOPED_TRACE(writing_name(mode));
+        TempFile t;
+        ASSERT_NE(t.f, nullptr);
+        // Larger than the buffers of either mode.
+        Bytes big(RecordWriter::BACKGROUND_BUFFER_SIZE * 2 + 200000);
+        for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7);
+        {
+            RecordWriter w(t.f, {}, mode);
+            w.write_kind(RecordKind::Line);
+            w.write(big.data(), 100);
+            w.write(big.data(), big.size());  // larger than the buffer
+            w.write_kind(RecordKind::EndOfFile);
+            w.flush();
+            EXPECT_FALSE(w.failed());
+        }
+        std::rewind(t.f);
+        RecordReader r(t.f);
+        EXPECT_EQ(r.read_kind(), 1);
+        Bytes got(100);
+        ASSERT_TRUE(r.read_exact(got.data(), got.size()));
+        EXPECT_EQ(got, Bytes(big.begin(), big.begin() + 100));
+        got.resize(big.size());
+        ASSERT_TRUE(r.read_exact(got.data(), got.size()));
+        EXPECT_EQ(got, big);
+        EXPECT_EQ(r.read_kind(), 10);
+        EXPECT_EQ(r.read_kind(), -1);
+        std::uint8_t one = 0;
+        EXPECT_FALSE(r.read_exact(&one, 1));
+
+        // A body cut short: read_exact says so.
+        std::rewind(t.f);
+        r.reset();
+        EXPECT_EQ(r.read_kind(), 1);
+        Bytes too_much(big.size() + 200);
+        EXPECT_FALSE(r.read_exact(too_much.data(), too_much.size()));
+    }
 }
 
 // Records encoded in the writer's own room keep their place among plain writes, across
 // many refills of its buffer.
 TEST(RecordFiles, ClaimedRoomIsWrittenInOrder) {
-    TempFile t;
-    ASSERT_NE(t.f, nullptr);
-    Bytes expected;
-    {
-        RecordWriter w(t.f);
-        for (int i = 0; i < 400; ++i) {
-            const std::size_t size = 1838 + static_cast<std::size_t>(i % 7) * 18;
-            w.write_kind(RecordKind::Polyline);
-            std::uint8_t* room = w.claim(size);
-            for (std::size_t k = 0; k < size; ++k) room[k] = static_cast<std::uint8_t>(i + k);
-            expected.push_back(2);
-            for (std::size_t k = 0; k < size; ++k) expected.push_back(static_cast<std::uint8_t>(i + k));
+    for (const RecordWriting mode : kWritings) {
+        SCOPED_TRACE(writing_name(mode));
+        TempFile t;
+        ASSERT_NE(t.f, nullptr);
+        Bytes expected;
+        {
+            RecordWriter w(t.f, {}, mode);
+            // About 2 MB: every buffer of the background mode goes round more than once.
+            for (int i = 0; i < 1100; ++i) {
+                const std::size_t size = 1838 + static_cast<std::size_t>(i % 7) * 18;
+                w.write_kind(RecordKind::Polyline);
+                std::uint8_t* room = w.claim(size);
+                for (std::size_t k = 0; k < size; ++k) room[k] = static_cast<std::uint8_t>(i + k);
+                expected.push_back(2);
+                for (std::size_t k = 0; k < size; ++k) expected.push_back(static_cast<std::uint8_t>(i + k));
+            }
+            w.flush();
+            EXPECT_FALSE(w.failed());
         }
-        w.flush();
-        EXPECT_FALSE(w.failed());
+        std::rewind(t.f);
+        RecordReader r(t.f);
+        Bytes got(expected.size());
+        ASSERT_TRUE(r.read_exact(got.data(), got.size()));
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(r.read_kind(), -1);
     }
-    std::rewind(t.f);
-    RecordReader r(t.f);
-    Bytes got(expected.size());
-    ASSERT_TRUE(r.read_exact(got.data(), got.size()));
-    EXPECT_EQ(got, expected);
-    EXPECT_EQ(r.read_kind(), -1);
+}
+
+// A write the device refuses: a writer with a name throws, by the end of flush() at the latest,
+// whichever thread met it; one without only says failed(). Writing on after that is harmless.
+TEST(RecordFiles, FailedWriteIsReportedWhoeverWrote) {
+    for (const RecordWriting mode : kWritings) {
+        for (const bool named : {true, false}) {
+            SCOPED_TRACE(std::string(writing_name(mode)) + (named ? ", named" : ", unnamed"));
+            std::FILE* full = std::fopen("/dev/full", "wb");
+            if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
+            std::setvbuf(full, nullptr, _IONBF, 0);
+            const Bytes piece(100000, 0x5A);
+            std::optional<WriteFailure> thrown;
+            {
+                RecordWriter w(full, named ? "full.rdx" : "", mode);
+                try {
+                    for (int i = 0; i < 30; ++i) w.write(piece.data(), piece.size());  // about 3 MB
+                    w.flush();
+                } catch (const WriteFailure& f) {
+                    thrown = f;
+                }
+                EXPECT_TRUE(w.failed());
+                if (!named) {
+                    w.write(piece.data(), piece.size());
+                    std::fill_n(w.claim(2000), 2000, 0x11);
+                    w.flush();
+                }
+            }
+            std::fclose(full);
+            ASSERT_EQ(thrown.has_value(), named);
+            if (named) {
+                EXPECT_EQ(thrown->file, "full.rdx");
+                EXPECT_EQ(thrown->error, ENOSPC);
+            }
+        }
+    }
 }
 
 // The polyline encoder told which slots are in use writes the same bytes as the full one.
