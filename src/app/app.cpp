@@ -185,7 +185,7 @@ void convert_step(Run& run) {
         if (input.read_error()) std::fprintf(run.console, "\nError reading \"%s\"!", run.dxf_name.c_str());
     };
     try {
-        RecordWriter out(run.records, "out.rdx", RecordWriting::Background);
+        RecordWriter out(run.records, "out.rdx", RecordWriting::Background, early_write_out(run.records));
         run.conversion = convert_dxf(reader, out);
     } catch (const ProgramExit& e) {
         input.stop_reading();  // the exit routine closes the drawing

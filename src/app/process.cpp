@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,6 +93,22 @@ std::FILE* create_records_file(const std::string& directory, std::string& temp_p
         errno = error;
     }
     return f;
+}
+
+std::function<void(std::uint64_t, std::size_t)> early_write_out(std::FILE* file) {
+#ifdef __linux__
+    constexpr long kExt4Magic = 0xEF53;  // shared by ext2, ext3 and ext4
+    const int fd = fileno(file);
+    struct statfs fs {};
+    if (fd < 0 || fstatfs(fd, &fs) != 0 || static_cast<long>(fs.f_type) != kExt4Magic) return {};
+    return [fd](std::uint64_t offset, std::size_t size) {
+        // Only starts the writing; a failure here changes nothing the writes themselves report.
+        sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(size), SYNC_FILE_RANGE_WRITE);
+    };
+#else
+    (void)file;
+    return {};
+#endif
 }
 
 }  // namespace zelk

@@ -2,7 +2,9 @@
 // put on /dev/null, so no drawing or record file can take descriptor 0, 1 or 2; and SIGINT,
 // SIGTERM and SIGHUP are noted (records/interrupt.h) instead of ending the program on the spot.
 #pragma once
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace zelk {
@@ -29,5 +31,11 @@ void remove_scratch_directory(const std::string& path);
 // temporary name, open for writing and reading, without ever following a link; the caller
 // renames it into place. Null on failure, with errno set; `temp_path` names the file made.
 std::FILE* create_records_file(const std::string& directory, std::string& temp_path);
+
+// For the record writer's thread (records/record_io.h): on a file system that writes a new
+// file out at the moment it replaces an old one by rename (ext4 does, so that a crash never
+// leaves it empty), starting that writing for each part as it is written takes it off the
+// rename, which the main thread waits for. Empty where the rename would not write it out.
+std::function<void(std::uint64_t offset, std::size_t size)> early_write_out(std::FILE* file);
 
 }  // namespace zelk

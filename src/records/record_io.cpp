@@ -27,6 +27,8 @@ struct RecordWriter::Background {
     bool stop = false;
     int error = 0;  // errno of the first failed write; later buffers are dropped
     std::thread thread;
+    AfterWrite after_write;
+    std::uint64_t written = 0;  // the file's offset after the bytes written
 
     void run(std::FILE* file) {
         std::unique_lock lock(mutex);
@@ -40,6 +42,12 @@ struct RecordWriter::Background {
             lock.unlock();
             int failure = 0;
             if (!dropped && std::fwrite(buffer.data(), 1, size, file) != size) failure = errno != 0 ? errno : EIO;
+            if (!dropped && failure == 0 && after_write) {
+                // What the FILE keeps of the buffer goes to the file too, for the hook to see.
+                if (std::fflush(file) != 0) failure = errno != 0 ? errno : EIO;
+                else after_write(written, size);
+            }
+            written += size;
             lock.lock();
             writing = false;
             if (error == 0) error = failure;
@@ -49,13 +57,16 @@ struct RecordWriter::Background {
     }
 };
 
-RecordWriter::RecordWriter(std::FILE* file, std::string name, RecordWriting mode)
+RecordWriter::RecordWriter(std::FILE* file, std::string name, RecordWriting mode, AfterWrite after_write)
     : file_(file), name_(std::move(name)) {
     const bool background = mode == RecordWriting::Background && file_ != nullptr;
     capacity_ = background ? BACKGROUND_BUFFER_SIZE : kBufferSize;
     buffer_.resize(capacity_);
     if (!background) return;
     background_ = std::make_unique<Background>();
+    background_->after_write = std::move(after_write);
+    const long start = std::ftell(file_);
+    background_->written = start > 0 ? static_cast<std::uint64_t>(start) : 0;
     for (int i = 1; i < BACKGROUND_BUFFERS; ++i) background_->spare.emplace_back(capacity_);
     try {
         background_->thread = start_worker([this] { background_->run(file_); });

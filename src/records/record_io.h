@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +32,11 @@ public:
     // throws WriteFailure (in the background mode at the next buffer handed over, or at
     // flush()); without one it only sets failed(). The background mode keeps at most
     // BACKGROUND_BUFFERS buffers: the caller waits when the file is slower than the records.
-    explicit RecordWriter(std::FILE* file, std::string name = {}, RecordWriting mode = RecordWriting::InLine);
+    // `after_write`, in the background mode, is called on the writer's thread after each
+    // buffer it wrote, with the part of the file the buffer filled (offset and size).
+    using AfterWrite = std::function<void(std::uint64_t offset, std::size_t size)>;
+    explicit RecordWriter(std::FILE* file, std::string name = {}, RecordWriting mode = RecordWriting::InLine,
+                          AfterWrite after_write = {});
     ~RecordWriter();
     RecordWriter(const RecordWriter&) = delete;
     RecordWriter& operator=(const RecordWriter&) = delete;

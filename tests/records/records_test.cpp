@@ -311,6 +311,33 @@ TEST(RecordFiles, ClaimedRoomIsWrittenInOrder) {
     }
 }
 
+// The background writer tells its hook each part of the file it wrote, in order, without a gap.
+TEST(RecordFiles, HookSeesEveryWrittenPartInOrder) {
+    TempFile t;
+    ASSERT_NE(t.f, nullptr);
+    std::fputs("head", t.f);  // the records come after it
+    std::vector<std::pair<std::uint64_t, std::size_t>> parts;  // only the writer's thread adds
+    std::size_t total = 0;
+    {
+        RecordWriter w(t.f, {}, RecordWriting::Background, [&](std::uint64_t offset, std::size_t size) {
+            parts.emplace_back(offset, size);
+        });
+        for (int i = 0; i < 1000; ++i) {
+            const std::size_t size = 1838 + static_cast<std::size_t>(i % 5) * 18;
+            std::fill_n(w.claim(size), size, static_cast<std::uint8_t>(i));
+            total += size;
+        }
+        w.flush();
+    }
+    ASSERT_GE(parts.size(), 3u) << "about 1.9 MB goes in several buffers";
+    std::uint64_t next = 4;
+    for (const auto& [offset, size] : parts) {
+        EXPECT_EQ(offset, next);
+        next = offset + size;
+    }
+    EXPECT_EQ(next, 4 + total);
+}
+
 // A write the device refuses: a writer with a name throws, by the end of flush() at the latest,
 // whichever thread met it; one without only says failed(). Writing on after that is harmless.
 TEST(RecordFiles, FailedWriteIsReportedWhoeverWrote) {
