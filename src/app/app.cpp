@@ -185,7 +185,12 @@ void convert_step(Run& run) {
         if (input.read_error()) std::fprintf(run.console, "\nError reading \"%s\"!", run.dxf_name.c_str());
     };
     try {
-        RecordWriter out(run.records, "out.rdx", RecordWriting::Background, early_write_out(run.records));
+        // Only a rename over an existing "out.rdx" writes the new one out (a run of zelk-render
+        // in its own directory has none): then that writing is better started early.
+        const bool replacing = std::filesystem::symlink_status(records_path, ec).type() !=
+                               std::filesystem::file_type::not_found;
+        RecordWriter out(run.records, "out.rdx", RecordWriting::Background,
+                         replacing ? early_write_out(run.records) : nullptr);
         run.conversion = convert_dxf(reader, out);
     } catch (const ProgramExit& e) {
         input.stop_reading();  // the exit routine closes the drawing
