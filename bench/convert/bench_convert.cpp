@@ -65,7 +65,9 @@ struct Conversion {
     long records_bytes = 0;
 };
 
-Conversion convert(const std::string& path, const std::string& out_dir) {
+// The conversion as the program does it (the drawing read ahead and "out.rdx" written by
+// threads of their own), or all in this thread.
+Conversion convert(const std::string& path, const std::string& out_dir, bool threads) {
     Conversion result;
     std::FILE* dxf = std::fopen(path.c_str(), "rb");
     std::FILE* out = std::fopen((out_dir + "out.rdx").c_str(), "w+b");
@@ -77,13 +79,14 @@ Conversion convert(const std::string& path, const std::string& out_dir) {
     zelk::DrawingInfo info;
     zelk::DisplayFlags flags;
     flags.bits = zelk::DISPLAY_QUIET;
-    zelk::DxfInput input(dxf);
+    zelk::DxfInput input(dxf, threads);
     zelk::DxfReader reader(input, tables, info, flags);
     reader.block_directory = out_dir;
     {
-        zelk::RecordWriter writer(out);
+        zelk::RecordWriter writer(out, {}, threads ? zelk::RecordWriting::Background : zelk::RecordWriting::InLine);
         result.sections = zelk::convert_dxf(reader, writer).sections;
     }
+    input.stop_reading();
     result.blocks = tables.blocks.block_count;
     result.records_bytes = std::ftell(out);
     std::fclose(out);
@@ -155,7 +158,7 @@ int main(int argc, char** argv) {
     const double size_mb = static_cast<double>(fs::file_size(path)) / 1048576.0;
 
     // Best of three for each, alternating, so both see a warm file cache.
-    double best_tokens = 1e30, best_convert = 1e30, best_reader = 1e30;
+    double best_tokens = 1e30, best_convert = 1e30, best_reader = 1e30, best_one_thread = 1e30;
     std::uint64_t tokens = 0;
     Conversion conv;
     for (int round = 0; round < 3; ++round) {
@@ -169,8 +172,13 @@ int main(int argc, char** argv) {
         for (const auto& e : fs::directory_iterator(work))
             if (e.path().extension() == ".rdx" || e.path().extension() == ".blx") fs::remove(e.path());
         t = Clock::now();
-        conv = convert(path, out_dir);
+        conv = convert(path, out_dir, true);
         best_convert = std::min(best_convert, seconds_since(t));
+        for (const auto& e : fs::directory_iterator(work))
+            if (e.path().extension() == ".rdx" || e.path().extension() == ".blx") fs::remove(e.path());
+        t = Clock::now();
+        convert(path, out_dir, false);
+        best_one_thread = std::min(best_one_thread, seconds_since(t));
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -180,7 +188,8 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(tokens), conv.sections, conv.blocks, conv.records_bytes / 1048576.0);
     std::printf("token count: %.3f s (%.0f MB/s)\n", best_tokens, size_mb / best_tokens);
     std::printf("token reader alone: %.3f s (%.0f MB/s)\n", best_reader, size_mb / best_reader);
-    std::printf("conversion:  %.3f s (%.0f MB/s)\n", best_convert, size_mb / best_convert);
+    std::printf("conversion:  %.3f s (%.0f MB/s); in one thread %.3f s\n", best_convert, size_mb / best_convert,
+                best_one_thread);
     std::printf("ratio:       %.2fx the token count (goal: at most 2x)  %s\n", best_convert / best_tokens,
                 best_convert <= 2 * best_tokens ? "ok" : "MISSED");
     std::printf("peak memory: %.1f MB (goal: under 16 MB)  %s\n", peak_mb, peak_mb < 16 ? "ok" : "MISSED");
