@@ -95,7 +95,8 @@ inline void set_masked_bytes(Display& d, std::size_t at, std::uint64_t mask, int
             std::uint8_t* row = d.planes[p].data() + at;
             std::uint64_t w;
             std::memcpy(&w, row, 8);
-            w = cm.m[p] ? (w | m) : (w & ~m);
+            const std::uint64_t c = cm.m[p] ? ~0ull : 0ull;
+            w = (w & ~m) | (c & m);
             std::memcpy(row, &w, 8);
         }
         return;
@@ -1071,12 +1072,14 @@ bool small_chain(Display& d, const double* pxy, int n) {
     std::fill(rows, rows + (y_hi - y_lo + 1), 0ull);
     auto plot = [&](int x, int y) { rows[y - y_lo] |= 0x8000000000000000ull >> (x - left); };
     const std::uint16_t style = d.line_style;
+    std::uint64_t work = 0;  // counted here, not through d, which the picture's words may alias
     for (int k = 1; k < n; ++k) {
         const int x0 = ixy[2 * k - 2], y0 = ixy[2 * k - 1], x1 = ixy[2 * k], y1 = ixy[2 * k + 1];
-        d.work += DISPLAY_CALL_WORK + static_cast<std::uint64_t>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
+        work += DISPLAY_CALL_WORK + static_cast<std::uint64_t>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
         step_line<Solid>(x0, y0, x1, y1, style, 0, plot);
-        ++d.generation;
     }
+    d.work += work;
+    d.generation += static_cast<std::uint64_t>(n - 1);
     const ColourMasks cm(d.colour);
     const int bytes = ((x_hi - left) >> 3) + 1;
     for (int y = y_lo; y <= y_hi; ++y) {

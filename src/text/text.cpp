@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <optional>
 
 namespace zelk {
 namespace {
@@ -74,7 +73,8 @@ struct StringRows {
     bool empty = true;
 
     // For the glyphs anchored at (x + n * pitch, y), n from 0 to count - 1, viewport pixels.
-    StringRows(const Display& d, const BitmapFont& font, long long x, long long y_anchor, long long pitch,
+    // Only the part of `bits` the string covers is cleared: most texts cover a few words.
+    void start(const Display& d, const BitmapFont& font, long long x, long long y_anchor, long long pitch,
                std::size_t count) {
         const int r = std::clamp<int>(font.rows, 0, FONT_MAX_ROWS), w = std::clamp<int>(font.width, 0, FONT_MAX_WIDTH);
         if (r == 0 || w == 0 || count == 0) return;
@@ -194,11 +194,9 @@ void draw_string_impl(Display& d, TextState& st, int x, int y, std::string_view 
 
     // Level upright glyphs go into a picture of the string's rows, set before a colour changes,
     // before a glyph drawn otherwise (with a shadow) and at the end.
-    std::optional<StringRows> picture;
-    if (dir.c == 1 && dir.s == 0 && !bold) picture.emplace(d, st.font, x, y, step_x, text.size());
-    auto set_picture = [&] {
-        if (picture) picture->set(d);
-    };
+    StringRows picture;
+    if (dir.c == 1 && dir.s == 0 && !bold) picture.start(d, st.font, x, y, step_x, text.size());
+    auto set_picture = [&] { picture.set(d); };
 
     long long ax = x, ay = y;
     move_to(d, x, y);
@@ -246,7 +244,7 @@ void draw_string_impl(Display& d, TextState& st, int x, int y, std::string_view 
             const auto at = static_cast<std::size_t>(g - st.font.glyphs.data());
             const int ink = index && at < st.text_glyph_ink.size() ? st.text_glyph_ink[at] : -1;
             if (depth > 0) set_picture();
-            draw_glyph(d, st, *g, ax, ay, dir, depth, bold, ink, picture ? &*picture : nullptr);
+            draw_glyph(d, st, *g, ax, ay, dir, depth, bold, ink, &picture);
             advance();
         }
         // A character the font lacks draws nothing and takes no room.
