@@ -175,17 +175,6 @@ void encode(const PolylineRecord& r, int slots_in_use, std::uint8_t* out) {
     o.i16(r.flags);
 }
 
-VertexRecord decode_vertex(const std::uint8_t* in) {
-    VertexRecord r;
-    In i{in};
-    r.width = i.f32();
-    r.x = i.f32();
-    r.y = i.f32();
-    r.z = i.f32();
-    r.flags = i.i16();
-    return r;
-}
-
 LineRecord decode_line(const std::uint8_t* in) {
     LineRecord r;
     In i{in};
@@ -306,11 +295,6 @@ std::string block_file_name(std::string_view block_name) {
     if (file.empty()) file.push_back('_');
     file.append(".blx");
     return file;
-}
-
-std::string_view field_string(const char* field, std::size_t size) {
-    const void* nul = std::memchr(field, 0, size);
-    return {field, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field) : size};
 }
 
 void set_field(char* field, std::size_t size, std::string_view value) {

@@ -2,6 +2,7 @@
 // bodies. This header is the one definition of the format; the converter writes it and the
 // renderer reads it. Owns nothing else and calls nothing.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -109,7 +110,20 @@ void encode(const PolylineRecord&, std::uint8_t* out);
 // slots are written as the zero bytes they encode to, without encoding each one.
 void encode(const PolylineRecord&, int slots_in_use, std::uint8_t* out);
 
-VertexRecord decode_vertex(const std::uint8_t* in);
+// Inline, as a polyline has many: the little-endian float at `in`.
+inline float decode_f32(const std::uint8_t* in) {
+    return std::bit_cast<float>(static_cast<std::uint32_t>(in[0] | (in[1] << 8) | (in[2] << 16)) |
+                                (static_cast<std::uint32_t>(in[3]) << 24));
+}
+inline VertexRecord decode_vertex(const std::uint8_t* in) {
+    VertexRecord r;
+    r.width = decode_f32(in);
+    r.x = decode_f32(in + 4);
+    r.y = decode_f32(in + 8);
+    r.z = decode_f32(in + 12);
+    r.flags = static_cast<std::int16_t>(in[16] | (in[17] << 8));
+    return r;
+}
 LineRecord decode_line(const std::uint8_t* in);
 CircleRecord decode_circle(const std::uint8_t* in);
 ArcRecord decode_arc(const std::uint8_t* in);
@@ -130,7 +144,12 @@ std::size_t record_body_size(int kind);
 std::string block_file_name(std::string_view block_name);
 
 // A fixed field that may lack a terminator: the string up to the first NUL or the field's size.
-std::string_view field_string(const char* field, std::size_t size);
+// Inline, as every record's layer name is one: most are a few characters long.
+inline std::string_view field_string(const char* field, std::size_t size) {
+    std::size_t n = 0;
+    while (n < size && field[n] != '\0') ++n;
+    return {field, n};
+}
 
 // Fills a fixed field with the first `size` bytes of value, zero-padding the rest. A value of
 // `size` bytes or more leaves no terminator, as the format says.
