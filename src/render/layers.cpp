@@ -15,6 +15,14 @@ std::uint16_t linetype_mask(std::string_view name) {
 
 namespace {
 
+// Whether the fixed field holds exactly `name`, compared without measuring the field first.
+bool field_is(const char (&field)[32], std::string_view name) {
+    if (name.size() > sizeof field) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (field[i] != name[i] || name[i] == '\0') return false;
+    return name.size() == sizeof field || field[name.size()] == '\0';
+}
+
 void take_row(RenderContext& ctx, const LayerEntry& row) {
     ctx.entity_colour = row.colour;
     ctx.canvas->set_colour(row.colour);
@@ -36,7 +44,7 @@ int select_layer(RenderContext& ctx, std::string_view layer_name) {
     const char first = layer_name.empty() ? '\0' : layer_name[0];
     for (int i = 0; i < rows; ++i) {
         const LayerEntry& row = table.entries[i];
-        if (row.name[0] != first || field_string(row.name, sizeof row.name) != layer_name) continue;
+        if (row.name[0] != first || !field_is(row.name, layer_name)) continue;
         if (row.visible == 0) return 0;
         take_row(ctx, row);
         return 1;
