@@ -60,49 +60,83 @@ bool glyph_beyond_viewport(const Display& d, long long ax, long long ay, TextDir
     return x_hi < 0 || y_hi < 0 || x_lo > d.vp_x2 - d.vp_x1 || y_lo > d.vp_y2 - d.vp_y1;
 }
 
-// The level upright glyphs of a string, gathered into a picture of the rows they share and
-// set a scan line at a time: the glyphs of a small text overlap the same few bytes of every
-// plane, which one by one they would each change again. They are all in the one colour, so
-// the pixels come out as glyph by glyph; the picture is set before anything else is drawn.
-struct StringRows {
-    std::uint64_t bits[FONT_MAX_ROWS * SCREEN_WORDS];
+// The plain glyphs of a string running right, up or down, gathered into a picture of the
+// scan lines they cover and set a scan line at a time: the glyphs of a small text overlap the
+// same few bytes of every plane, which one by one they would each change again, and a glyph
+// turned a right angle is a few pixels on each of many scan lines. They are all in the one
+// colour, so the pixels come out as glyph by glyph; the picture is set before anything else
+// is drawn.
+struct StringPicture {
+    std::uint64_t bits[SCREEN_HEIGHT * 2];  // a level string's rows of up to SCREEN_WORDS words,
+                                            // or a turned one's scan lines of up to two
+    TextDirection dir;
     int y = 0;      // the absolute scan line of row 0
-    int rows = 0;   // 0: no picture, glyphs are set one by one
-    int width = 0;
+    int rows = 0;   // 0: no picture, glyphs are drawn one by one
+    int glyph_rows = 0, width = 0;
     int first_word = 0, words = 0;  // the screen's words it covers
     bool empty = true;
 
-    // For the glyphs anchored at (x + n * pitch, y), n from 0 to count - 1, viewport pixels.
-    // Only the part of `bits` the string covers is cleared: most texts cover a few words.
-    void start(const Display& d, const BitmapFont& font, long long x, long long y_anchor, long long pitch,
-               std::size_t count) {
+    // For the glyphs anchored at (x, y) + n * pitch * direction, n from 0 to count - 1, viewport
+    // pixels. Only the part of `bits` the string covers is cleared: most texts cover a few words.
+    void start(const Display& d, const BitmapFont& font, long long x, long long y_anchor, TextDirection direction,
+               long long pitch, std::size_t count) {
         const int r = std::clamp<int>(font.rows, 0, FONT_MAX_ROWS), w = std::clamp<int>(font.width, 0, FONT_MAX_WIDTH);
         if (r == 0 || w == 0 || count == 0) return;
-        const long long first = d.vp_x1 + x, last = first + static_cast<long long>(count - 1) * pitch;
-        const long long lo = std::max<long long>(std::min(first, last), d.vp_x1);
-        const long long hi = std::min<long long>(std::max(first, last) + w - 1, d.vp_x2);
-        if (lo > hi) return;
-        first_word = static_cast<int>(lo >> 6);
-        words = static_cast<int>(hi >> 6) - first_word + 1;
-        rows = r;
+        const long long ax = d.vp_x1 + x, ay = d.vp_y1 + y_anchor, span = static_cast<long long>(count - 1) * pitch;
+        long long x_lo, x_hi, y_lo, y_hi;
+        if (direction.c == 1 && direction.s == 0) {
+            x_lo = std::min(ax, ax + span), x_hi = std::max(ax, ax + span) + w - 1;
+            y_lo = ay - r, y_hi = ay - 1;
+        } else if (direction.c == 0 && (direction.s == 1 || direction.s == -1)) {
+            const long long s = direction.s, far = ay + span * s;
+            x_lo = s > 0 ? ax + 1 : ax - r, x_hi = s > 0 ? ax + r : ax - 1;
+            y_lo = std::min(ay, far) + std::min<long long>(0, (w - 1) * s);
+            y_hi = std::max(ay, far) + std::max<long long>(0, (w - 1) * s);
+        } else {
+            return;
+        }
+        x_lo = std::max<long long>(x_lo, d.vp_x1), x_hi = std::min<long long>(x_hi, d.vp_x2);
+        y_lo = std::max<long long>(y_lo, d.vp_y1), y_hi = std::min<long long>(y_hi, d.vp_y2);
+        if (x_lo > x_hi || y_lo > y_hi) return;
+        first_word = static_cast<int>(x_lo >> 6);
+        words = static_cast<int>(x_hi >> 6) - first_word + 1;
+        dir = direction;
+        y = static_cast<int>(y_lo);
+        rows = static_cast<int>(y_hi - y_lo) + 1;
+        glyph_rows = r;
         width = w;
-        y = static_cast<int>(std::clamp<long long>(d.vp_y1 + y_anchor - r, -(1LL << 30), 1LL << 30));
         std::fill(bits, bits + static_cast<std::size_t>(rows) * static_cast<std::size_t>(words), 0ull);
     }
 
-    // A glyph that shows at least in part, anchored at the viewport pixel column ax.
-    void add(const Display& d, const Glyph& g, long long ax) {
-        const long long col = d.vp_x1 + ax;  // within a glyph's width of the viewport
-        const int k = static_cast<int>((col >> 6) - first_word), o = static_cast<int>(col & 63);
+    // A glyph that shows at least in part, anchored at the viewport pixel (ax, ay).
+    void add(const Display& d, const Glyph& g, long long ax, long long ay) {
+        const long long col = d.vp_x1 + ax, line = d.vp_y1 + ay;  // within a glyph of the viewport
         const std::uint32_t keep = width >= 32 ? ~0u : (1u << width) - 1u;
-        for (int r = 0; r < rows; ++r) {
+        for (int r = 0; r < glyph_rows; ++r) {
             const std::uint32_t row_bits = g.rows[static_cast<std::size_t>(r)] & keep;
             if (row_bits == 0) continue;
-            const std::uint64_t placed = static_cast<std::uint64_t>(row_bits) << (64 - width);
-            std::uint64_t* row = bits + static_cast<std::size_t>(r) * static_cast<std::size_t>(words);
-            if (k >= 0 && k < words) row[k] |= placed >> o;
-            if (o != 0 && k + 1 >= 0 && k + 1 < words) row[k + 1] |= placed << (64 - o);
             empty = false;
+            if (dir.s == 0) {  // the glyph row lies along a scan line
+                const long long at = line - glyph_rows + r - y;
+                if (at < 0 || at >= rows) continue;
+                const int k = static_cast<int>((col >> 6) - first_word), o = static_cast<int>(col & 63);
+                const std::uint64_t placed = static_cast<std::uint64_t>(row_bits) << (64 - width);
+                std::uint64_t* row = bits + static_cast<std::size_t>(at) * static_cast<std::size_t>(words);
+                if (k >= 0 && k < words) row[k] |= placed >> o;
+                if (o != 0 && k + 1 >= 0 && k + 1 < words) row[k + 1] |= placed << (64 - o);
+                continue;
+            }
+            // The glyph row lies along a column: a pixel on each scan line of its set bits.
+            const long long x = col - static_cast<long long>(r - glyph_rows) * dir.s;
+            const int k = static_cast<int>((x >> 6) - first_word);
+            if (k < 0 || k >= words) continue;
+            const std::uint64_t bit = 0x8000000000000000ull >> (x & 63);
+            for (std::uint32_t left = row_bits << (32 - width); left != 0;) {
+                const int i = std::countl_zero(left);  // pixel i of the row, from its first
+                left &= ~(0x80000000u >> i);
+                const long long at = line + static_cast<long long>(i) * dir.s - y;
+                if (at >= 0 && at < rows) bits[static_cast<std::size_t>(at) * static_cast<std::size_t>(words) + k] |= bit;
+            }
         }
     }
 
@@ -115,9 +149,9 @@ struct StringRows {
 };
 
 // `ink`: the glyph's ink pixels when known, otherwise -1.
-// `picture`: the string's, where a level upright glyph goes when given one.
+// `picture`: the string's, where a plain glyph goes when given one that takes it.
 void draw_glyph(Display& d, const TextState& st, const Glyph& g, long long ax, long long ay,
-                TextDirection dir, int shadow_depth, bool bold, int ink, StringRows* picture = nullptr) {
+                TextDirection dir, int shadow_depth, bool bold, int ink, StringPicture* picture = nullptr) {
     // A font loaded from a file is within these limits; one built by hand may not be.
     const int rows = std::clamp<int>(st.font.rows, 0, FONT_MAX_ROWS);
     const int width = std::clamp<int>(st.font.width, 0, FONT_MAX_WIDTH);
@@ -128,9 +162,9 @@ void draw_glyph(Display& d, const TextState& st, const Glyph& g, long long ax, l
                   (1u + static_cast<std::uint64_t>(std::max(shadow_depth, 0)));
         return;
     }
-    // Plain, level and upright in a string that gathers its glyphs: into its picture.
-    if (picture && picture->rows > 0 && shadow_depth <= 0 && !bold && dir.s == 0 && dir.c == 1) {
-        picture->add(d, g, ax);
+    // Plain in a string that gathers its glyphs: into its picture.
+    if (picture && picture->rows > 0 && shadow_depth <= 0 && !bold) {
+        picture->add(d, g, ax, ay);
         d.work += static_cast<std::uint64_t>(ink >= 0 ? ink : ink_pixels(g, rows, width));
         return;
     }
@@ -192,10 +226,10 @@ void draw_string_impl(Display& d, TextState& st, int x, int y, std::string_view 
     const int call_depth = std::clamp(shadow_depth, 0, SCREEN_WIDTH);
     int depth = call_depth;
 
-    // Level upright glyphs go into a picture of the string's rows, set before a colour changes,
-    // before a glyph drawn otherwise (with a shadow) and at the end.
-    StringRows picture;
-    if (dir.c == 1 && dir.s == 0 && !bold) picture.start(d, st.font, x, y, step_x, text.size());
+    // Plain glyphs running right, up or down go into a picture of the string's scan lines, set
+    // before a colour changes, before a glyph drawn otherwise (with a shadow) and at the end.
+    StringPicture picture;
+    if (!bold) picture.start(d, st.font, x, y, dir, pitch, text.size());
     auto set_picture = [&] { picture.set(d); };
 
     long long ax = x, ay = y;

@@ -160,7 +160,7 @@ TEST_F(TextFixture, GlyphsAcrossTheViewportEdgesAreClippedExactly) {
 // Strings of several glyphs set what their glyphs set pixel by pixel, with the same work: a
 // font 20 pixels wide, so glyphs straddle the screen's 64-pixel words; glyphs overlapping
 // (spacing below their width), running leftwards (below minus the width), cut by each edge
-// of the viewport, at the screen's right edge; level both ways up and turned a right angle.
+// of the viewport, at the screen's right edge; level both ways up and turned either way.
 TEST_F(TextFixture, StringsSetWhatTheirGlyphsSetPixelByPixel) {
     TextState wide;
     load_font(wide.font, dir.write("w.fon", "4 20\nW FFFFF 80001 AAAAA 12345\nV 00001 F0F0F 8 C0003\n"));
@@ -177,9 +177,11 @@ TEST_F(TextFixture, StringsSetWhatTheirGlyphsSetPixelByPixel) {
         {"VWVWV", 100, 30, 3, 70, 100, 200, 150},
         {"WVW", 2, 2, 0, 70, 100, 200, 150},
         {"WWVWW", 600, 479, 0, 0, 0, 639, 479},
+        {"WV", 60, 200, 0, 0, 0, 639, 479},  // turned, the glyph rows reach a word's first column
+        {"VW", 67, 300, 2, 0, 0, 639, 479},
     };
     for (const Case& c : cases)
-        for (const int angle : {0, 180, 90}) {
+        for (const int angle : {0, 180, 90, 270}) {
             SCOPED_TRACE(testing::Message() << c.text << " at " << c.x << "," << c.y << " angle " << angle);
             Display drawn, reference;
             for (Display* on : {&drawn, &reference}) {
