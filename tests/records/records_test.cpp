@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "records/record_io.h"
 #include "records/records.h"
 #include "records/tables.h"
+#include "records/worker.h"
 
 namespace zelk {
 namespace {
@@ -399,6 +402,21 @@ TEST(RecordFiles, NullWriterDiscards) {
     w.write_kind(RecordKind::EndBlock);
     w.flush();
     EXPECT_FALSE(w.failed());
+}
+
+// The signals that end a run never reach a helper thread: their handler must run on the main
+// thread, which looks at the note. The caller's own mask stays as it was.
+TEST(Worker, BlocksTheSignalsThatEndARun) {
+    sigset_t before, after, in_worker;
+    pthread_sigmask(SIG_SETMASK, nullptr, &before);
+    std::thread t = start_worker([&] { pthread_sigmask(SIG_SETMASK, nullptr, &in_worker); });
+    t.join();
+    pthread_sigmask(SIG_SETMASK, nullptr, &after);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        EXPECT_EQ(sigismember(&in_worker, sig), 1) << sig;
+        EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << sig;
+    }
+    EXPECT_EQ(sigismember(&in_worker, SIGSEGV), 0) << "only those three";
 }
 
 TEST(Tables, LayerTableGrowsUpToItsSixteenBitCount) {
