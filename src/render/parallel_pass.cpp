@@ -493,7 +493,10 @@ bool draw_model_records_in_parallel(RenderContext& ctx, std::FILE* file, int bat
         for (int i = 0; i < threads; ++i) {
             queue.workers.push_back(std::make_unique<Worker>(ctx, start, queue.cancel, cache_limit));
             Worker& w = *queue.workers.back();
-            queue.threads.emplace_back([&queue, &w, &start] { queue.serve(w, start); });
+            queue.threads.emplace_back([&queue, &w, &start] {
+                if (keep_signals_off_this_thread) keep_signals_off_this_thread();
+                queue.serve(w, start);
+            });
         }
         outcome = pass->read_and_draw();
         if (outcome != Outcome::Uncertain) pass->leave_settings();
