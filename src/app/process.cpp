@@ -34,17 +34,9 @@ extern "C" void note_signal(int sig) {
     if (pending_signal == 0) pending_signal = sig;
 }
 
-void block_interrupts() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
 }  // namespace
 
 void install_interrupt_handlers() {
-    keep_signals_off_this_thread = block_interrupts;
     struct sigaction sa {};
     sa.sa_handler = note_signal;
     sigemptyset(&sa.sa_mask);

@@ -11,11 +11,6 @@ namespace zelk {
 // The signal number, 0 while none came. Written by the handler only.
 inline volatile std::sig_atomic_t pending_signal = 0;
 
-// Set by the program where it installs the handler, and run first by every helper thread a
-// drawing pass starts: it keeps those signals off the thread, so that they are taken by the
-// thread that looks at the note and leaves through the exit routine.
-inline void (*keep_signals_off_this_thread)() = nullptr;
-
 // The exit status of a run ended by a signal: 128 + its number.
 constexpr int SIGNAL_STATUS_BASE = 128;
 inline bool is_signal_status(int code) { return code > SIGNAL_STATUS_BASE && code < SIGNAL_STATUS_BASE + 65; }

@@ -19,6 +19,7 @@
 #include "devices/mouse.h"
 #include "records/interrupt.h"
 #include "records/record_io.h"
+#include "records/worker.h"
 #include "render/canvas.h"
 #include "render/layers.h"
 #include "render/render_context.h"
@@ -493,10 +494,7 @@ bool draw_model_records_in_parallel(RenderContext& ctx, std::FILE* file, int bat
         for (int i = 0; i < threads; ++i) {
             queue.workers.push_back(std::make_unique<Worker>(ctx, start, queue.cancel, cache_limit));
             Worker& w = *queue.workers.back();
-            queue.threads.emplace_back([&queue, &w, &start] {
-                if (keep_signals_off_this_thread) keep_signals_off_this_thread();
-                queue.serve(w, start);
-            });
+            queue.threads.push_back(start_worker([&queue, &w, &start] { queue.serve(w, start); }));
         }
         outcome = pass->read_and_draw();
         if (outcome != Outcome::Uncertain) pass->leave_settings();

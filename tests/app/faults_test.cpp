@@ -16,9 +16,7 @@
 #include <set>
 #include <thread>
 
-#include "app/process.h"
 #include "program_fixtures.h"
-#include "records/interrupt.h"
 
 namespace zelk {
 namespace {
@@ -227,29 +225,6 @@ TEST(Faults, SignalDuringTheConversionLeavesThePreviousOutRdxAndNoFiles) {
         }
     }
     sigaction(SIGPIPE, &saved, nullptr);
-}
-
-// The drawing pass's helper threads run the hook first: the three signals are blocked there,
-// so the thread that leaves through the exit routine is the one that takes them.
-TEST(Faults, TheDrawingThreadsLeaveTheSignalsToTheMainThread) {
-    struct sigaction saved[3]{};
-    const int signals[3] = {SIGINT, SIGTERM, SIGHUP};
-    for (int i = 0; i < 3; ++i) sigaction(signals[i], nullptr, &saved[i]);
-    zelk::install_interrupt_handlers();
-    ASSERT_NE(zelk::keep_signals_off_this_thread, nullptr);
-    sigset_t helper{}, here{};
-    std::thread t([&] {
-        zelk::keep_signals_off_this_thread();
-        pthread_sigmask(SIG_BLOCK, nullptr, &helper);
-    });
-    t.join();
-    pthread_sigmask(SIG_BLOCK, nullptr, &here);
-    for (const int sig : signals) {
-        EXPECT_EQ(sigismember(&helper, sig), 1) << sig;
-        EXPECT_EQ(sigismember(&here, sig), 0) << sig << ": the calling thread still takes it";
-    }
-    for (int i = 0; i < 3; ++i) sigaction(signals[i], &saved[i], nullptr);
-    zelk::keep_signals_off_this_thread = nullptr;
 }
 
 TEST(Faults, FullDiskEndsWithTwoAndOneLine) {

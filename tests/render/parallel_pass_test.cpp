@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <csignal>
 #include <cstdint>
@@ -362,24 +361,6 @@ TEST(ParallelPass, ASignalEndsASpreadPass) {
     }
     pending_signal = 0;
     EXPECT_EQ(code, SIGNAL_STATUS_BASE + SIGTERM);
-}
-
-std::atomic<int> g_thread_starts{0};
-
-TEST(ParallelPass, EveryDrawingThreadRunsTheSignalHookFirst) {
-    RecordBytes r;
-    for (int i = 0; i < 20; ++i) r.line(0, float(i), 100, float(i));
-    r.end_of_file();
-    RenderFixture f;
-    f.ctx.canvas = &f.ctx.display_canvas;
-    f.ctx.pass_threads = 3;
-    f.ctx.pass_run_records = 2;
-    OpenRecordFile file(r.bytes);
-    keep_signals_off_this_thread = [] { ++g_thread_starts; };
-    draw_record_file(f.ctx, file.file, {0, 0, 100, 100}, BATCH_VIEW);
-    keep_signals_off_this_thread = nullptr;
-    EXPECT_EQ(f.ctx.spread_runs, 10u);
-    EXPECT_EQ(g_thread_starts.load(), 3);
 }
 
 }  // namespace
