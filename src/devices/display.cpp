@@ -1052,7 +1052,8 @@ constexpr int kSmallChainPoints = 33;
 // having drawn nothing, for any other chain.
 template <bool Solid>
 bool small_chain(Display& d, const double* pxy, int n) {
-    if (n > kSmallChainPoints) return false;
+    // A single segment is stepped straight onto the planes at no greater cost.
+    if (n <= 2 || n > kSmallChainPoints) return false;
     const double right = (d.vp_x2 - d.vp_x1) + 0.499, bottom = (d.vp_y2 - d.vp_y1) + 0.499;
     int ixy[2 * kSmallChainPoints];
     int x_lo = SCREEN_WIDTH, x_hi = -1, y_lo = SCREEN_HEIGHT, y_hi = -1;

@@ -13,8 +13,9 @@ namespace zelk {
 
 void draw_line(RenderContext& ctx, LineRecord line) {
     if (!select_layer(ctx, field_string(line.layer))) return;
-    ctx.canvas->move_to(line.x1, line.y1);
-    ctx.canvas->line_to(line.x2, line.y2);
+    // A move and a line, in one call to the canvas.
+    const double xy[] = {line.x1, line.y1, line.x2, line.y2};
+    ctx.canvas->chain(xy, 2);
 }
 
 void draw_point(RenderContext& ctx, PointRecord point) {
@@ -142,8 +143,8 @@ void draw_polyline_vertices(RenderContext& ctx, std::string_view layer, std::int
         PolylineQuad& q = quads[i];
         if (thin_segment(v[i], v[i + 1], fast)) {
             if (unbroken) outline_in_layer_style(ctx), unbroken = false;
-            ctx.canvas->move_to(q.corners[0].x, q.corners[0].y);
-            ctx.canvas->line_to(q.corners[1].x, q.corners[1].y);
+            const double xy[] = {q.corners[0].x, q.corners[0].y, q.corners[1].x, q.corners[1].y};
+            ctx.canvas->chain(xy, 2);
             continue;
         }
         if (i < segments - 1) join_quads(q, quads[i + 1]);
