@@ -219,6 +219,47 @@ RecordBytes& text(RecordBytes& b, const std::string& s, float x, float y, const 
     return b.add(RecordKind::Text, t, kTextRecordSize);
 }
 
+// The runs are cut as the pass reads: stray bytes are passed over, the end record ends the
+// records even with more after it, a record cut short by the end of the file is not drawn, and
+// a polyline stays whole with its vertex records.
+TEST(ParallelPass, RunsAreCutAsThePassReads) {
+    auto vertex = [](float x, float y, float width) {
+        VertexRecord v;
+        v.x = x, v.y = y, v.width = width;
+        return v;
+    };
+    const std::vector<VertexRecord> square = {vertex(10, 10, 2), vertex(90, 10, 2), vertex(90, 90, 0),
+                                              vertex(10, 90, 0), vertex(10, 10, 2)};
+    struct Case {
+        const char* label;
+        std::function<void(RecordBytes&)> records;
+        std::size_t runs;
+    };
+    const Case cases[] = {
+        {"stray bytes among the records",
+         [](RecordBytes& b) { b.byte(0).line(0, 20, 100, 20).byte(11).byte(12).byte(200).line(0, 40, 100, 40); }, 2},
+        {"an end record before more records", [](RecordBytes& b) { b.line(0, 20, 100, 20).end_of_file().line(0, 40, 100, 40); },
+         1},
+        {"a polyline between lines",
+         [&](RecordBytes& b) { b.line(0, 20, 100, 20).polyline(square, 1).line(0, 40, 100, 40).end_of_file(); }, 3},
+        {"a line cut short", [](RecordBytes& b) {
+             b.line(0, 20, 100, 20).line(0, 40, 100, 40);
+             b.bytes.resize(b.bytes.size() - 5);
+         }, 1},
+        {"a polyline whose vertices are cut short", [&](RecordBytes& b) {
+             b.line(0, 20, 100, 20).polyline(square, 1);
+             b.bytes.resize(b.bytes.size() - 7);
+         }, 1},
+    };
+    for (const Case& c : cases) {
+        RecordBytes r;
+        c.records(r);
+        const Drawn d = draw_both(r, 0);
+        EXPECT_EQ(d.one, d.spread) << c.label << "\n" << describe(d.one) << "\n" << describe(d.spread);
+        EXPECT_EQ(d.spread_runs, c.runs) << c.label;
+    }
+}
+
 // A flood fill stops at what earlier records drew: a line in the solid's colour across its
 // corner keeps the corner out of the fill. A layer drawn apart from that line would fill it.
 TEST(ParallelPass, FillsAreDrawnOnOneThread) {
