@@ -74,16 +74,6 @@ inline void apply_byte(std::uint8_t& b, std::uint8_t src, std::uint8_t mask, boo
         b = static_cast<std::uint8_t>((b & ~mask) | (src & mask));
 }
 
-// The low `width` bits (1 to 32) in reverse order.
-inline std::uint32_t reversed_bits(std::uint32_t bits, int width) {
-    bits = ((bits >> 1) & 0x55555555u) | ((bits & 0x55555555u) << 1);
-    bits = ((bits >> 2) & 0x33333333u) | ((bits & 0x33333333u) << 2);
-    bits = ((bits >> 4) & 0x0F0F0F0Fu) | ((bits & 0x0F0F0F0Fu) << 4);
-    bits = ((bits >> 8) & 0x00FF00FFu) | ((bits & 0x00FF00FFu) << 8);
-    bits = (bits >> 16) | (bits << 16);
-    return bits >> (32 - width);
-}
-
 // Sets the pixels of `mask` in the colour, bit 63 for the pixel of byte `at` of every plane
 // and its top bit, the bits of each further byte next: `bytes` bytes in all. Where the
 // planes hold the eight bytes from `at`, each plane is changed with one word; the bytes of
@@ -454,6 +444,15 @@ void scroll_text_window(Display& d) {
 }
 
 }  // namespace
+
+std::uint32_t reversed_bits(std::uint32_t bits, int width) {
+    bits = ((bits >> 1) & 0x55555555u) | ((bits & 0x55555555u) << 1);
+    bits = ((bits >> 2) & 0x33333333u) | ((bits & 0x33333333u) << 2);
+    bits = ((bits >> 4) & 0x0F0F0F0Fu) | ((bits & 0x0F0F0F0Fu) << 4);
+    bits = ((bits >> 8) & 0x00FF00FFu) | ((bits & 0x00FF00FFu) << 8);
+    bits = (bits >> 16) | (bits << 16);
+    return bits >> (32 - width);
+}
 
 Display::Display() {
     for (auto& p : planes) p.assign(PLANE_SIZE, 0);

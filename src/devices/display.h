@@ -124,6 +124,8 @@ void set_pixel_run(Display&, int x, int y, int sx, int sy, std::uint32_t bits, i
 // set_pixel_run for each of `count` rows of bits, row i from (x, y + i*c) with steps of (c, 0):
 // the rows of a glyph, upright (c = 1) or upside down (c = -1), in one call.
 void set_pixel_rows(Display&, int x, int y, int c, const std::uint32_t* rows, int count, int width);
+// The low `width` bits (1 to 32) of a run of pixels in reverse order: the run the other way.
+std::uint32_t reversed_bits(std::uint32_t bits, int width);
 // The pixels of a picture of scan lines, set as by set_pixel but counting no work (its maker
 // counts what it stepped over). Row i, `words` words from rows[i * words], is the absolute
 // scan line y + i; bit 63 of its word k the absolute column 64 * (first_word + k). What lies

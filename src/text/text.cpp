@@ -60,7 +60,7 @@ bool glyph_beyond_viewport(const Display& d, long long ax, long long ay, TextDir
     return x_hi < 0 || y_hi < 0 || x_lo > d.vp_x2 - d.vp_x1 || y_lo > d.vp_y2 - d.vp_y1;
 }
 
-// The plain glyphs of a string running right, up or down, gathered into a picture of the
+// The plain glyphs of a string in any of the four directions, gathered into a picture of the
 // scan lines they cover and set a scan line at a time: the glyphs of a small text overlap the
 // same few bytes of every plane, which one by one they would each change again, and a glyph
 // turned a right angle is a few pixels on each of many scan lines. They are all in the one
@@ -87,6 +87,9 @@ struct StringPicture {
         if (direction.c == 1 && direction.s == 0) {
             x_lo = std::min(ax, ax + span), x_hi = std::max(ax, ax + span) + w - 1;
             y_lo = ay - r, y_hi = ay - 1;
+        } else if (direction.c == -1 && direction.s == 0) {  // upside down, running left
+            x_lo = std::min(ax, ax - span) - (w - 1), x_hi = std::max(ax, ax - span);
+            y_lo = ay + 1, y_hi = ay + r;
         } else if (direction.c == 0 && (direction.s == 1 || direction.s == -1)) {
             const long long s = direction.s, far = ay + span * s;
             x_lo = s > 0 ? ax + 1 : ax - r, x_hi = s > 0 ? ax + r : ax - 1;
@@ -116,11 +119,13 @@ struct StringPicture {
             const std::uint32_t row_bits = g.rows[static_cast<std::size_t>(r)] & keep;
             if (row_bits == 0) continue;
             empty = false;
-            if (dir.s == 0) {  // the glyph row lies along a scan line
-                const long long at = line - glyph_rows + r - y;
+            if (dir.s == 0) {  // the glyph row lies along a scan line, leftwards when upside down
+                const long long at = (dir.c == 1 ? line - glyph_rows + r : line + glyph_rows - r) - y;
                 if (at < 0 || at >= rows) continue;
-                const int k = static_cast<int>((col >> 6) - first_word), o = static_cast<int>(col & 63);
-                const std::uint64_t placed = static_cast<std::uint64_t>(row_bits) << (64 - width);
+                const long long from = dir.c == 1 ? col : col - (width - 1);
+                const int k = static_cast<int>((from >> 6) - first_word), o = static_cast<int>(from & 63);
+                const std::uint64_t placed = static_cast<std::uint64_t>(dir.c == 1 ? row_bits : reversed_bits(row_bits, width))
+                                             << (64 - width);
                 std::uint64_t* row = bits + static_cast<std::size_t>(at) * static_cast<std::size_t>(words);
                 if (k >= 0 && k < words) row[k] |= placed >> o;
                 if (o != 0 && k + 1 >= 0 && k + 1 < words) row[k + 1] |= placed << (64 - o);
@@ -226,7 +231,7 @@ void draw_string_impl(Display& d, TextState& st, int x, int y, std::string_view 
     const int call_depth = std::clamp(shadow_depth, 0, SCREEN_WIDTH);
     int depth = call_depth;
 
-    // Plain glyphs running right, up or down go into a picture of the string's scan lines, set
+    // Plain glyphs in the four directions go into a picture of the string's scan lines, set
     // before a colour changes, before a glyph drawn otherwise (with a shadow) and at the end.
     StringPicture picture;
     if (!bold) picture.start(d, st.font, x, y, dir, pitch, text.size());

@@ -179,6 +179,7 @@ TEST_F(TextFixture, StringsSetWhatTheirGlyphsSetPixelByPixel) {
         {"WWVWW", 600, 479, 0, 0, 0, 639, 479},
         {"WV", 60, 200, 0, 0, 0, 639, 479},  // turned, the glyph rows reach a word's first column
         {"VW", 67, 300, 2, 0, 0, 639, 479},
+        {"WV", 102, 200, 0, 0, 0, 639, 479},  // upside down, the last glyph reaches a word's last column
     };
     for (const Case& c : cases)
         for (const int angle : {0, 180, 90, 270}) {
