@@ -310,6 +310,7 @@ struct ParallelPass {
     std::vector<std::unique_ptr<Run>> spare;
     std::vector<RunOutcome> merged;  // what each merged run left, in file order
     Leftover left;
+    bool file_ended = false;
     RunQueue queue;
 
     ParallelPass(RenderContext& c, std::FILE* f, std::size_t runs) : ctx(c), file(f), limit(runs) {}
@@ -378,45 +379,81 @@ struct ParallelPass {
         return Outcome::Drawn;
     }
 
-    // Reads "out.rdx" to its end record as the pass does, cutting it into runs of whole
-    // entity records; a record cut short by the end of the file ends it, undrawn.
-    Outcome read_and_draw() {
-        RecordReader reader(file);
-        std::unique_ptr<Run> run = fresh_run();
-        int records = 0;
-        for (int kind = reader.read_kind(); kind != -1 && kind != int(RecordKind::EndOfFile);
-             kind = reader.read_kind()) {
-            if (kind < 1 || kind > 9) continue;  // stray bytes
-            leave_if_interrupted();
-            std::vector<std::uint8_t>& bytes = run->bytes;
-            const std::size_t at = bytes.size(), body = record_body_size(kind);
-            bytes.resize(at + 1 + body);
-            bytes[at] = std::uint8_t(kind);
-            bool whole = reader.read_exact(bytes.data() + at + 1, body);
-            if (whole && kind == int(RecordKind::Polyline)) {
-                const std::size_t vertices =
-                    std::size_t(polyline_vertex_records(bytes.data() + at + 1)) * kVertexRecordSize;
-                bytes.resize(at + 1 + body + vertices);
-                whole = reader.read_exact(bytes.data() + at + 1 + body, vertices);
-            }
-            if (!whole) {
-                bytes.resize(at);
-                break;
-            }
-            // The host looks in before and after each record, as when the records were drawn
-            // here one by one; a close ends the records read at the one just read.
-            if (start.batch != 1) {
-                let_host_look(ctx.mouse);
-                let_host_look(ctx.mouse);
-            }
-            if (ctx.stop_request && *ctx.stop_request) break;
-            if (++records >= ctx.pass_run_records || bytes.size() >= ctx.pass_run_bytes) {
-                records = 0;
-                const Outcome o = submit(run);
-                if (o != Outcome::Drawn) return o;
-            }
+    // Appends bytes of the file to `bytes` until it holds `size` (a little more when the file
+    // has them); false when the file ends first.
+    bool read_to(std::vector<std::uint8_t>& bytes, std::size_t size) {
+        constexpr std::size_t kPiece = 64 * 1024;
+        while (bytes.size() < size) {
+            if (file_ended) return false;
+            const std::size_t at = bytes.size(), want = std::max(size - at, kPiece);
+            bytes.resize(at + want);
+            const std::size_t got = std::fread(bytes.data() + at, 1, want, file);
+            bytes.resize(at + got);
+            if (got < want) file_ended = true;
         }
-        Outcome o = submit(run);
+        return true;
+    }
+
+    // Reads "out.rdx" to its end record as the pass does, cutting it into runs of whole
+    // records. The file is read a piece at a time straight into the runs; the bytes read past
+    // a run's last record begin the next. Stray bytes stay in the runs (their threads pass
+    // over them as the pass does); the end record, the end of the file, or a record cut short
+    // by it end the records.
+    Outcome read_and_draw() {
+        std::unique_ptr<Run> run = fresh_run();
+        std::vector<std::uint8_t> next;  // read past the run
+        for (;;) {
+            std::vector<std::uint8_t>& bytes = run->bytes;
+            bytes.swap(next);
+            next.clear();
+            std::size_t at = 0;
+            int records = 0;
+            bool ended = false;
+            for (;;) {
+                if (at >= bytes.size() && !read_to(bytes, at + 1)) {
+                    ended = true;
+                    break;
+                }
+                const int kind = bytes[at];
+                if (kind == int(RecordKind::EndOfFile)) {
+                    ended = true;
+                    break;
+                }
+                if (kind < 1 || kind > 9) {  // stray bytes, one at a time
+                    ++at;
+                    continue;
+                }
+                leave_if_interrupted();
+                std::size_t size = 1 + record_body_size(kind);
+                bool whole = read_to(bytes, at + size);
+                if (whole && kind == int(RecordKind::Polyline)) {
+                    size += std::size_t(polyline_vertex_records(bytes.data() + at + 1)) * kVertexRecordSize;
+                    whole = read_to(bytes, at + size);
+                }
+                if (!whole) {
+                    ended = true;
+                    break;
+                }
+                at += size;
+                // The host looks in before and after each record, as when the records were
+                // drawn here one by one; a close ends the records at the one just read.
+                if (start.batch != 1) {
+                    let_host_look(ctx.mouse);
+                    let_host_look(ctx.mouse);
+                }
+                if (ctx.stop_request && *ctx.stop_request) {
+                    ended = true;
+                    break;
+                }
+                if (++records >= ctx.pass_run_records || at >= ctx.pass_run_bytes) break;
+            }
+            next.assign(bytes.begin() + std::ptrdiff_t(std::min(at, bytes.size())), bytes.end());
+            bytes.resize(std::min(at, bytes.size()));
+            const Outcome o = submit(run);
+            if (o != Outcome::Drawn) return o;
+            if (ended) break;
+        }
+        Outcome o = Outcome::Drawn;
         while (o == Outcome::Drawn && !in_flight.empty()) o = merge_oldest();
         return o;
     }
