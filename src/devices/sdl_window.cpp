@@ -10,6 +10,8 @@
 
 #include "devices/devices.h"
 #include "devices/window_host.h"
+#define ZELK_SDL_CALLS
+#include "devices/sdl_library.h"
 
 namespace zelk {
 
@@ -303,7 +305,7 @@ bool start_video(std::string& error) {
 bool window_support() { return true; }
 
 std::unique_ptr<Host> make_window_host(Devices&, int scale, std::string& error) {
-    if (!start_video(error)) return nullptr;
+    if (!load_sdl(error) || !start_video(error)) return nullptr;
     auto host = std::make_unique<WindowHost>();
     if (scale <= 0) {
         // Twice the size when the screen has room for it and some window frame.
