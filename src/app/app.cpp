@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -176,8 +178,12 @@ void convert_step(Run& run) {
     if (!quiet) say(run, "\nExtracting information....");
 
     // The drawing is read ahead, and "out.rdx" written, by threads of their own while this one
-    // converts: the conversion of a large drawing spent a third of its time in those calls.
-    DxfInput input(run.dxf, /*read_ahead=*/true);
+    // converts: the conversion of a large drawing spent a third of its time in those calls. A
+    // drawing that one read takes whole is read in line: a thread costs more than it saves.
+    struct stat drawing {};
+    const bool large = fstat(fileno(run.dxf), &drawing) == 0 &&
+                       drawing.st_size > static_cast<off_t>(DxfInput::READ_AHEAD_SIZE);
+    DxfInput input(run.dxf, /*read_ahead=*/large);
     DxfReader reader(input, run.tables, run.info, run.flags);
     reader.console = run.console;
     reader.block_directory = run.block_directory;

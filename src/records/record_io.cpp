@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -65,13 +66,22 @@ RecordWriter::RecordWriter(std::FILE* file, std::string name, RecordWriting mode
     if (!background) return;
     background_ = std::make_unique<Background>();
     background_->after_write = std::move(after_write);
+}
+
+bool RecordWriter::start_thread() {
+    // Made when the first buffer is full: a file that fits in one is written in line, without
+    // the cost of a thread (dear on a loaded machine) for so little.
+    Background& b = *background_;
+    if (b.thread.joinable()) return true;
     const long start = std::ftell(file_);
-    background_->written = start > 0 ? static_cast<std::uint64_t>(start) : 0;
-    for (int i = 1; i < BACKGROUND_BUFFERS; ++i) background_->spare.emplace_back(capacity_);
+    b.written = start > 0 ? static_cast<std::uint64_t>(start) : 0;
     try {
-        background_->thread = start_worker([this] { background_->run(file_); });
-    } catch (const std::system_error&) {
-        background_.reset();  // no thread to be had: the buffers are written in line
+        for (int i = 1; i < BACKGROUND_BUFFERS; ++i) b.spare.emplace_back(capacity_);
+        b.thread = start_worker([this] { background_->run(file_); });
+        return true;
+    } catch (const std::exception&) {
+        background_.reset();  // no thread (or no memory) to be had: the buffers are written in line
+        return false;
     }
 }
 
@@ -79,7 +89,7 @@ RecordWriter::~RecordWriter() {
     // Never throws from here: a failure already reported, or one met now, only marks the writer.
     name_.clear();
     if (!failed_) flush();
-    if (background_) {
+    if (background_ && background_->thread.joinable()) {
         {
             std::lock_guard lock(background_->mutex);
             background_->stop = true;
@@ -103,7 +113,7 @@ void RecordWriter::write_kind(RecordKind kind) {
 void RecordWriter::write(const std::uint8_t* data, std::size_t size) {
     if (file_ == nullptr) return;
     while (size > 0) {
-        if (used_ == capacity_) send_buffer();
+        if (used_ == capacity_) send_buffer(true);
         const std::size_t take = std::min(size, capacity_ - used_);
         std::memcpy(buffer_.data() + used_, data, take);
         used_ += take;
@@ -115,16 +125,17 @@ void RecordWriter::write(const std::uint8_t* data, std::size_t size) {
 std::uint8_t* RecordWriter::claim(std::size_t size) {
     // Without a file the bytes go nowhere: the start of the unused buffer takes them.
     if (file_ == nullptr) return buffer_.data();
-    if (used_ + size > capacity_) send_buffer();
+    if (used_ + size > capacity_) send_buffer(true);
     std::uint8_t* const room = buffer_.data() + used_;
     used_ += size;
     return room;
 }
 
-void RecordWriter::send_buffer() {
+void RecordWriter::send_buffer(bool full) {
     if (used_ == 0) return;
+    const bool thread = background_ && (background_->thread.joinable() || (full && start_thread()));
     const std::size_t size = std::exchange(used_, 0);
-    if (!background_) {
+    if (!thread) {
         if (std::fwrite(buffer_.data(), 1, size, file_) != size) fail(errno);
         return;
     }
@@ -145,8 +156,8 @@ void RecordWriter::send_buffer() {
 
 void RecordWriter::flush() {
     if (file_ == nullptr) return;
-    send_buffer();
-    if (background_) {
+    send_buffer(false);
+    if (background_ && background_->thread.joinable()) {
         Background& b = *background_;
         int error = 0;
         {

@@ -30,7 +30,8 @@ public:
     // A null file discards everything written: used when a block file cannot be created,
     // so the block's entities are still read but go nowhere. With a `name`, a failed write
     // throws WriteFailure (in the background mode at the next buffer handed over, or at
-    // flush()); without one it only sets failed(). The background mode keeps at most
+    // flush()); without one it only sets failed(). The background mode starts its thread
+    // when the first buffer is full (less is written in line) and keeps at most
     // BACKGROUND_BUFFERS buffers: the caller waits when the file is slower than the records.
     // `after_write`, in the background mode, is called on the writer's thread after each
     // buffer it wrote, with the part of the file the buffer filled (offset and size).
@@ -60,8 +61,10 @@ public:
 
 private:
     struct Background;
-    // Writes the buffer's bytes, or hands them to the thread.
-    void send_buffer();
+    // Writes the buffer's bytes, or hands them to the thread; `full` when the buffer is full
+    // and writing goes on, which starts the thread in the background mode.
+    void send_buffer(bool full);
+    bool start_thread();
     void fail(int error);
     std::FILE* file_;
     std::string name_;

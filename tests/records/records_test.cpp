@@ -339,6 +339,19 @@ TEST(RecordFiles, HookSeesEveryWrittenPartInOrder) {
         next = offset + size;
     }
     EXPECT_EQ(next, 4 + total);
+
+    // What fits in one buffer is written in line when flushed: no thread, no hook.
+    TempFile small;
+    ASSERT_NE(small.f, nullptr);
+    bool called = false;
+    {
+        RecordWriter w(small.f, {}, RecordWriting::Background, [&](std::uint64_t, std::size_t) { called = true; });
+        const Bytes line(57, 0x33);
+        w.write(line.data(), line.size());
+        w.flush();
+    }
+    EXPECT_FALSE(called);
+    EXPECT_EQ(std::ftell(small.f), 57);
 }
 
 // A write the device refuses: a writer with a name throws, by the end of flush() at the latest,
