@@ -1201,8 +1201,9 @@ namespace {
 // flood_fill_inside from a seed pixel, the box given by two world corners.
 void fill_inside_from(Display& d, int sx, int sy, int boundary, double x1, double y1, double x2, double y2) {
     double ax, ay, bx, by;
-    world_to_pixel_d(d, x1, y1, ax, ay);
-    world_to_pixel_d(d, x2, y2, bx, by);
+    const Display::WorldScale& s = world_scale_of(d);
+    map_point(d, s, x1, y1, ax, ay);
+    map_point(d, s, x2, y2, bx, by);
     if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) {
         flood_fill(d, sx, sy, boundary);  // no box to go by
         return;
@@ -1308,20 +1309,25 @@ void flood_fill_quad_w(Display& d, double x, double y, int boundary, const doubl
         x1 = std::min(x1, xy[2 * k]), y1 = std::min(y1, xy[2 * k + 1]);
         x2 = std::max(x2, xy[2 * k]), y2 = std::max(y2, xy[2 * k + 1]);
     }
+    const Display::WorldScale& s = world_scale_of(d);
     double px, py;
-    world_to_pixel_d(d, x, y, px, py);
+    map_point(d, s, x, y, px, py);
     const int sx = to_pixel(px), sy = to_pixel(py);
-    const bool seed_shows = sx >= 0 && sy >= 0 && sx <= d.vp_x2 - d.vp_x1 && sy <= d.vp_y2 - d.vp_y1;
+    // A seed on the viewport (and so a pixel of a finite point) fills as flood_fill_inside_w.
+    if (sx >= 0 && sy >= 0 && sx <= d.vp_x2 - d.vp_x1 && sy <= d.vp_y2 - d.vp_y1) {
+        fill_inside_from(d, sx, sy, boundary, x1, y1, x2, y2);
+        return;
+    }
     ClipPoint quad[4];
     bool quad_mapped = true;
     for (int k = 0; k < 4; ++k) {
         double qx, qy;
-        world_to_pixel_d(d, xy[2 * k], xy[2 * k + 1], qx, qy);
+        map_point(d, s, xy[2 * k], xy[2 * k + 1], qx, qy);
         quad_mapped = quad_mapped && std::isfinite(qx) && std::isfinite(qy);
         quad[k] = {qx, qy};
     }
     int ox, oy;
-    if (seed_shows || !quad_mapped || !seed_on_viewport(d, quad, boundary & 15, ox, oy)) {
+    if (!quad_mapped || !seed_on_viewport(d, quad, boundary & 15, ox, oy)) {
         flood_fill_inside_w(d, x, y, boundary, x1, y1, x2, y2);
         return;
     }
