@@ -757,15 +757,16 @@ bool flood_region(Display& d, int sx, int sy, int boundary, const PixelBox& clip
     // are worked out from the planes when the fill first reaches it (always before it paints
     // there), so a small fill costs only the rows it touches.
     std::uint64_t open[SCREEN_HEIGHT][kWords];
-    bool ready[SCREEN_HEIGHT] = {};
+    std::uint64_t ready[(SCREEN_HEIGHT + 63) / 64] = {};  // a bit per row
     std::uint64_t vp_mask[kWords];
     for (int wi = 0; wi < kWords; ++wi) {
         const int lo = std::max(clip.x1, wi * 64), hi = std::min(clip.x2, wi * 64 + 63);
         vp_mask[wi] = lo > hi ? 0 : (~0ULL >> (lo - wi * 64)) & (~0ULL << (63 - (hi - wi * 64)));
     }
     auto row_of = [&](int row) -> std::uint64_t* {
-        if (!ready[row]) {
-            ready[row] = true;
+        const std::uint64_t bit = 1ull << (row & 63);
+        if (!(ready[row >> 6] & bit)) {
+            ready[row >> 6] |= bit;
             for (int wi = 0; wi < kWords; ++wi) {
                 if (!vp_mask[wi]) {
                     open[row][wi] = 0;
@@ -787,8 +788,10 @@ bool flood_region(Display& d, int sx, int sy, int boundary, const PixelBox& clip
     struct Seed {
         std::int16_t x, y;
     };
-    std::vector<Seed> stack;
-    stack.reserve(1024);
+    // The stack's memory is kept from fill to fill (one per thread): most fills are small and
+    // many, and allocating it for each cost more than the fill.
+    static thread_local std::vector<Seed> stack;
+    stack.clear();
     stack.push_back({static_cast<std::int16_t>(sx), static_cast<std::int16_t>(sy)});
     while (!stack.empty()) {
         const Seed s = stack.back();
@@ -845,7 +848,8 @@ void flood_fill_inside(Display& d, int x, int y, int boundary, int x1, int y1, i
     if (!in_viewport_abs(d, sx, sy)) return;
     const PixelBox clip{std::max(ring.x1, d.vp_x1), std::max(ring.y1, d.vp_y1), std::min(ring.x2, d.vp_x2),
                         std::min(ring.y2, d.vp_y2)};
-    std::vector<FillSpan> spans;
+    static thread_local std::vector<FillSpan> spans;  // kept from fill to fill, as the seed stack
+    spans.clear();
     if (!flood_region(d, static_cast<int>(sx), static_cast<int>(sy), boundary & 15, clip, &ring, &spans)) return;
     const ColourMasks cm(d.colour);
     for (const FillSpan& f : spans) fill_span_abs(d, f.y, f.l, f.r, cm, false);
