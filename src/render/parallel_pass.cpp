@@ -18,7 +18,7 @@
 #include "devices/display.h"
 #include "devices/mouse.h"
 #include "records/interrupt.h"
-#include "records/record_io.h"
+#include "records/records.h"
 #include "records/worker.h"
 #include "render/canvas.h"
 #include "render/layers.h"
