@@ -48,13 +48,15 @@ int ink_pixels(const Glyph& g, int rows, int width) {
 // direction, so its corners bound it.
 bool glyph_beyond_viewport(const Display& d, long long ax, long long ay, TextDirection dir, int rows,
                            int width, int shadow_depth, bool bold) {
-    long long x_lo = ax, x_hi = ax, y_lo = ay, y_hi = ay;
-    for (const long long dx : {0LL, static_cast<long long>(width) - 1})
-        for (const long long dy : {-static_cast<long long>(rows), -1LL}) {
-            const long long X = ax + dx * dir.c - dy * dir.s, Y = ay + dx * dir.s + dy * dir.c;
-            x_lo = std::min(x_lo, X), x_hi = std::max(x_hi, X);
-            y_lo = std::min(y_lo, Y), y_hi = std::max(y_hi, Y);
-        }
+    // A corner is (ax + dx*c - dy*s, ay + dx*s + dy*c) with dx either 0 or width - 1 and dy
+    // either -rows or -1: each sum is least (or most) with each of its two terms so.
+    const long long c = dir.c, s = dir.s, w1 = static_cast<long long>(width) - 1, r = rows;
+    long long x_lo = ax + std::min(0LL, w1 * c) + std::min(r * s, s);
+    long long x_hi = ax + std::max(0LL, w1 * c) + std::max(r * s, s);
+    long long y_lo = ay + std::min(0LL, w1 * s) + std::min(-r * c, -c);
+    long long y_hi = ay + std::max(0LL, w1 * s) + std::max(-r * c, -c);
+    x_lo = std::min(x_lo, ax), x_hi = std::max(x_hi, ax);  // the anchor counts too
+    y_lo = std::min(y_lo, ay), y_hi = std::max(y_hi, ay);
     if (bold) --x_lo, ++y_hi;
     x_hi += shadow_depth, y_hi += shadow_depth;
     return x_hi < 0 || y_hi < 0 || x_lo > d.vp_x2 - d.vp_x1 || y_lo > d.vp_y2 - d.vp_y1;
