@@ -1079,7 +1079,13 @@ bool small_chain(Display& d, const double* pxy, int n) {
     std::uint64_t work = 0;  // counted here, not through d, which the picture's words may alias
     for (int k = 1; k < n; ++k) {
         const int x0 = ixy[2 * k - 2], y0 = ixy[2 * k - 1], x1 = ixy[2 * k], y1 = ixy[2 * k + 1];
-        work += DISPLAY_CALL_WORK + static_cast<std::uint64_t>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
+        const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        work += DISPLAY_CALL_WORK + static_cast<std::uint64_t>(steps) + 1;
+        if (steps <= 1) {  // most chords of a small circle: its one or two ends, by the first style bits
+            if (Solid || (style & 0x8000u)) plot(x0, y0);
+            if (steps == 1 && (Solid || (style & 0x4000u))) plot(x1, y1);
+            continue;
+        }
         step_line<Solid>(x0, y0, x1, y1, style, 0, plot);
     }
     d.work += work;

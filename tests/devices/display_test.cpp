@@ -169,8 +169,8 @@ TEST(DisplayChain, DrawsAsMovesAndLinesPointByPoint) {
 // viewport's bottom), so each case sits where that picture has an edge: a box of 64 columns
 // from a byte's first pixel and of 64 rows, or one more; ends rounding onto the viewport's
 // edges, or halfway between pixels; the screen's last bytes; more points than the picture
-// takes; dashes starting afresh at each segment; a picture already on the screen under the
-// chain, and a chain in XOR mode.
+// takes; dashes starting afresh at each segment, also on segments of one or two pixels; a
+// picture already on the screen under the chain, and a chain in XOR mode.
 TEST(DisplayChain, SmallChainsDrawAsMovesAndLines) {
     struct Case {
         const char* name;
@@ -194,6 +194,8 @@ TEST(DisplayChain, SmallChainsDrawAsMovesAndLines) {
         {"the screen's last bytes", 560, 400, {70, 0, 79, 3, 79, 0, 75, 1, 70, 0}},
         {"more points than the picture takes", 16, 8, many},
         {"dashed", 16, 8, {3, 3, 40, 5, 20, 30, 3, 6, 3, 3}, 0xE4C3},
+        {"steps of a pixel, every other dash", 16, 8, {5, 5, 6, 5, 6, 6, 6, 6, 5, 7, 5, 5}, 0xA5A5},
+        {"steps of a pixel, the other dashes", 16, 8, {5, 5, 6, 5, 6, 6, 6, 6, 5, 7, 5, 5}, 0x5A5A},
         {"in XOR mode", 16, 8, {3, 3, 40, 5, 20, 30, 3, 3}, 0xFFFF, WriteMode::Xor},
     };
     for (const Case& c : cases) {
