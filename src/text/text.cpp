@@ -175,13 +175,14 @@ void draw_glyph(Display& d, const TextState& st, const Glyph& g, long long ax, l
         d.work += static_cast<std::uint64_t>(ink >= 0 ? ink : ink_pixels(g, rows, width));
         return;
     }
-    // Plain and level, as most TEXT entities: each glyph row is a run of pixels along a scan line.
+    // Without a picture, plain and level: each glyph row is a run of pixels along a scan line.
     if (shadow_depth <= 0 && !bold && dir.s == 0 && (dir.c == 1 || dir.c == -1)) {
         set_pixel_rows(d, static_cast<int>(ax), static_cast<int>(ay - static_cast<long long>(rows) * dir.c), dir.c,
                        g.rows.data(), rows, width);
         return;
     }
-    // Plain and upright, turned a right angle: each glyph row is a run down or up a column.
+    // Without a picture, plain and turned a right angle: each glyph row is a run down or up a
+    // column.
     if (shadow_depth <= 0 && !bold && dir.c == 0 && (dir.s == 1 || dir.s == -1)) {
         for (int r = 0; r < rows; ++r) {
             const std::uint32_t bits = g.rows[static_cast<std::size_t>(r)];
