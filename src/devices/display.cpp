@@ -1054,7 +1054,7 @@ constexpr int kSmallChainPoints = 33;
 // since every one is set in the same colour; the same work, counted per segment. False,
 // having drawn nothing, for any other chain.
 template <bool Solid>
-bool small_chain(Display& d, const double* pxy, int n) {
+bool small_chain(Display& d, const double* pxy, int n, int& last_x, int& last_y) {
     // A single segment is stepped straight onto the planes at no greater cost.
     if (n <= 2 || n > kSmallChainPoints) return false;
     const double right = (d.vp_x2 - d.vp_x1) + 0.499, bottom = (d.vp_y2 - d.vp_y1) + 0.499;
@@ -1096,16 +1096,19 @@ bool small_chain(Display& d, const double* pxy, int n) {
         const std::uint64_t mask = rows[y - y_lo];
         if (mask) set_masked_bytes(d, static_cast<std::size_t>(y) * PLANE_STRIDE + (left >> 3), mask, bytes, cm);
     }
+    last_x = ixy[2 * n - 2] - d.vp_x1, last_y = ixy[2 * n - 1] - d.vp_y1;
     return true;
 }
 
 // The chain's segments, its points mapped to the viewport pixels `pxy`. A segment with both
 // ends on the viewport, as nearly every one of a drawing seen whole, is stepped at once with
-// the pen of the chain; the others go through the clip.
+// the pen of the chain; the others go through the clip. True, with the last point's pixel,
+// when that point lies on the viewport: its rounding there is the current position's.
 template <bool Xor, bool Solid>
-void chain_segments(Display& d, const Display::WorldScale& s, const double* xy, const double* pxy, int n) {
+bool chain_segments(Display& d, const Display::WorldScale& s, const double* xy, const double* pxy, int n,
+                    int& last_x, int& last_y) {
     if constexpr (!Xor) {
-        if (small_chain<Solid>(d, pxy, n)) return;
+        if (small_chain<Solid>(d, pxy, n, last_x, last_y)) return true;
     }
     const LinePen pen(d);
     const double right = (d.vp_x2 - d.vp_x1) + 0.499, bottom = (d.vp_y2 - d.vp_y1) + 0.499;
@@ -1134,6 +1137,8 @@ void chain_segments(Display& d, const Display::WorldScale& s, const double* xy, 
         px0 = px1, py0 = py1;
         in0 = in1, ix0 = ix1, iy0 = iy1;
     }
+    last_x = ix0 - d.vp_x1, last_y = iy0 - d.vp_y1;
+    return in0;
 }
 
 }  // namespace
@@ -1152,13 +1157,17 @@ void chain_w(Display& d, const double* xy, int n) {
     }
     for (int k = 0; k < n; ++k) map_point(d, s, xy[2 * k], xy[2 * k + 1], pxy[2 * k], pxy[2 * k + 1]);
     const bool solid = d.line_style == 0xFFFF;
+    int last_x, last_y;
+    bool last_known;
     if (d.write_mode == WriteMode::Xor)
-        solid ? chain_segments<true, true>(d, s, xy, pxy, n) : chain_segments<true, false>(d, s, xy, pxy, n);
+        last_known = solid ? chain_segments<true, true>(d, s, xy, pxy, n, last_x, last_y)
+                           : chain_segments<true, false>(d, s, xy, pxy, n, last_x, last_y);
     else
-        solid ? chain_segments<false, true>(d, s, xy, pxy, n) : chain_segments<false, false>(d, s, xy, pxy, n);
+        last_known = solid ? chain_segments<false, true>(d, s, xy, pxy, n, last_x, last_y)
+                           : chain_segments<false, false>(d, s, xy, pxy, n, last_x, last_y);
     const double px = pxy[2 * n - 2], py = pxy[2 * n - 1];
-    d.cur_x = to_pixel(px);
-    d.cur_y = to_pixel(py);
+    d.cur_x = last_known ? last_x : to_pixel(px);
+    d.cur_y = last_known ? last_y : to_pixel(py);
     d.cur_wx = xy[2 * n - 2];
     d.cur_wy = xy[2 * n - 1];
     d.cur_world_exact = true;

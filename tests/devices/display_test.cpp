@@ -157,6 +157,11 @@ TEST(DisplayChain, DrawsAsMovesAndLinesPointByPoint) {
         current_position_w(single, sx, sy);
         EXPECT_TRUE((cx == sx || (std::isnan(cx) && std::isnan(sx))) && (cy == sy || (std::isnan(cy) && std::isnan(sy))))
             << c.name;
+        int pcx, pcy, psx, psy;
+        current_position(chained, pcx, pcy);
+        current_position(single, psx, psy);
+        EXPECT_EQ(pcx, psx) << c.name;
+        EXPECT_EQ(pcy, psy) << c.name;
         // A line after the chain starts where the chain ended.
         line_to_w(chained, 2, 6);
         line_to_w(single, 2, 6);
@@ -218,6 +223,11 @@ TEST(DisplayChain, SmallChainsDrawAsMovesAndLines) {
         EXPECT_EQ(chained.planes, single.planes);
         EXPECT_EQ(chained.work, single.work);
         EXPECT_GT(count_colour(chained, 10) + count_colour(chained, 15), 0);  // something was drawn
+        int cx, cy, sx, sy;  // the current pixel, as a line in pixels goes on from it
+        current_position(chained, cx, cy);
+        current_position(single, sx, sy);
+        EXPECT_EQ(cx, sx);
+        EXPECT_EQ(cy, sy);
     }
 }
 
