@@ -37,8 +37,12 @@ int to_pixel(double v) {
 // Per-plane colour masks: 0xFF where the colour index has that plane's bit.
 struct ColourMasks {
     std::uint8_t m[4];
+    std::uint64_t words[4];  // the same, eight bytes at once
     explicit ColourMasks(int colour) {
-        for (int p = 0; p < 4; ++p) m[p] = ((colour >> p) & 1) ? 0xFF : 0x00;
+        for (int p = 0; p < 4; ++p) {
+            m[p] = ((colour >> p) & 1) ? 0xFF : 0x00;
+            words[p] = ((colour >> p) & 1) ? ~0ull : 0ull;
+        }
     }
 };
 
@@ -85,8 +89,7 @@ inline void set_masked_bytes(Display& d, std::size_t at, std::uint64_t mask, int
             std::uint8_t* row = d.planes[p].data() + at;
             std::uint64_t w;
             std::memcpy(&w, row, 8);
-            const std::uint64_t c = cm.m[p] ? ~0ull : 0ull;
-            w = (w & ~m) | (c & m);
+            w = (w & ~m) | (cm.words[p] & m);
             std::memcpy(row, &w, 8);
         }
         return;
