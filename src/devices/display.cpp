@@ -1076,7 +1076,8 @@ bool small_chain(Display& d, const double* pxy, int n, int& last_x, int& last_y)
     const int left = x_lo & ~7;
     if (x_hi - left > 63 || y_hi - y_lo > 63) return false;
     std::uint64_t rows[64];
-    std::fill(rows, rows + (y_hi - y_lo + 1), 0ull);
+    // Most pictures are a few rows: cleared two at a time rather than through a library call.
+    for (int i = 0; i <= y_hi - y_lo; i += 2) rows[i] = rows[i + 1] = 0;
     auto plot = [&](int x, int y) { rows[y - y_lo] |= 0x8000000000000000ull >> (x - left); };
     const std::uint16_t style = d.line_style;
     std::uint64_t work = 0;  // counted here, not through d, which the picture's words may alias
