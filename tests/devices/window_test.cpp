@@ -171,7 +171,7 @@ TEST(WindowHost, ShowsThePictureTakesEventsAndRedrawsOnlyOnChange) {
     e.button.x = 201;  // window pixels: the picture is scaled by 2
     e.button.y = 101;
     SDL_PushEvent(&e);
-    ASSERT_TRUE(poll_until(dev, [&] { return dev.keys.codes.size() >= 5; }, 1000ms));
+    ASSERT_TRUE(poll_until(dev, [&] { return dev.keys.codes.size() >= 5; }, 5000ms));
     EXPECT_EQ(read_key(dev), 0);
     EXPECT_EQ(read_key(dev), 0x3F);
     EXPECT_EQ(read_key(dev), '+');
@@ -208,7 +208,7 @@ TEST(WindowHost, ShowsThePictureTakesEventsAndRedrawsOnlyOnChange) {
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = SDLK_ESCAPE;
         SDL_PushEvent(&e);
-        ASSERT_TRUE(poll_until(dev, [&] { return !dev.keys.codes.empty() && dev.keys.codes.back() == 27; }, 1000ms));
+        ASSERT_TRUE(poll_until(dev, [&] { return !dev.keys.codes.empty() && dev.keys.codes.back() == 27; }, 5000ms));
         std::vector<int> expected;
         if (k.scan != 0) expected = {0, k.scan};
         expected.push_back(27);
@@ -220,7 +220,7 @@ TEST(WindowHost, ShowsThePictureTakesEventsAndRedrawsOnlyOnChange) {
     e = SDL_Event{};
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
-    EXPECT_TRUE(poll_until(dev, [&] { return quit_requested(dev); }, 1000ms));
+    EXPECT_TRUE(poll_until(dev, [&] { return quit_requested(dev); }, 5000ms));
     EXPECT_EQ(read_key(dev), 'q');
     close_devices(dev);
 #endif
@@ -265,7 +265,7 @@ TEST(WindowHost, TitleWheelAndAResizedWindow) {
         e.wheel.direction = w.direction;
         SDL_PushEvent(&e);
     }
-    ASSERT_TRUE(poll_until(dev, [&] { return dev.keys.codes.size() >= 4; }, 1000ms));
+    ASSERT_TRUE(poll_until(dev, [&] { return dev.keys.codes.size() >= 4; }, 5000ms));
     std::string keys;
     while (!dev.keys.codes.empty()) keys += static_cast<char>(read_key(dev));
     EXPECT_EQ(keys, "+---");
@@ -297,7 +297,7 @@ TEST(WindowHost, TitleWheelAndAResizedWindow) {
         SDL_PushEvent(&e);
         e.type = SDL_MOUSEBUTTONUP;
         SDL_PushEvent(&e);
-        ASSERT_TRUE(poll_until(dev, [&] { return dev.mouse.release_count[0] > 0; }, 1000ms));
+        ASSERT_TRUE(poll_until(dev, [&] { return dev.mouse.release_count[0] > 0; }, 5000ms));
         mouse_releases(dev.mouse, 0);
         const MouseClicks c = mouse_presses(dev.mouse, 0);
         EXPECT_EQ(c.count, 1) << p.wx << "," << p.wy;

@@ -107,9 +107,19 @@ TEST(ViewerWindow, ClickAndKeyReachTheViewerAndClosingEndsWithStatusZero) {
         return std::system((tool + "import -window " + window + " PNG24:'" + shot + "' 2>/dev/null").c_str()) == 0 &&
                testing::read_png(shot, img) && img.width == 640 && img.height == 480;
     };
-    // Laid out: the yellow frame and the grid button raised (light grey above it).
-    ASSERT_TRUE(eventually([&] { return look() && pixel(0, 0) == rgb_of_index(14) && pixel(593, 385) == rgb_of_index(7); }))
-        << "the screen was never laid out";
+    // Ready for commands: the yellow frame and the grid button raised (light grey above it),
+    // and the zoom readout (light green, below the drawing area) that follows the first pass.
+    // Presses made during that pass are dropped, so a click sent on the layout alone was lost
+    // whenever the pass was slow.
+    auto zoom_shown = [&] {
+        for (int py = 431; py < 480; ++py)
+            for (int px = 0; px < 160; ++px)
+                if (pixel(px, py) == rgb_of_index(10)) return true;
+        return false;
+    };
+    ASSERT_TRUE(eventually([&] {
+        return look() && pixel(0, 0) == rgb_of_index(14) && pixel(593, 385) == rgb_of_index(7) && zoom_shown();
+    })) << "the screen was never laid out";
 
     // A left click inside the grid button: the grid goes on and the button sinks.
     std::system((tool + "xdotool mousemove --window " + window + " 593 390 click 1").c_str());
