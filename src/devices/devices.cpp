@@ -356,6 +356,10 @@ bool open_devices(Devices& dev) {
 
 void close_devices(Devices& dev) { dev.host.reset(); }
 
+void idle_host(Devices& dev) {
+    if (dev.host) dev.host->idle(dev);
+}
+
 void poll_host(Devices& dev) {
     // SIGINT, SIGTERM or SIGHUP: every loop that polls (key waits, picks, the command loop, a
     // window kept fresh during a pass) leaves here through the exit routine.
@@ -391,7 +395,7 @@ int read_key(Devices& dev) {
             return 'q';
         }
         poll_host(dev);
-        if (dev.keys.codes.empty() && !dev.quit && dev.host) dev.host->idle(dev);
+        if (dev.keys.codes.empty() && !dev.quit) idle_host(dev);
         if (!dev.host && dev.keys.codes.empty()) return 'q';  // nothing could ever deliver a key
     }
     const int code = dev.keys.codes.front();

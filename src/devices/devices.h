@@ -124,6 +124,9 @@ void set_window_title(Devices&, const std::string& title);
 
 // One poll of the host: input delivered, picture presented when due.
 void poll_host(Devices&);
+// While nothing is asked of the program: a window host sleeps until its next event; a script
+// host returns at once.
+void idle_host(Devices&);
 bool quit_requested(const Devices&);
 void request_quit(Devices&);  // what closing the window does
 

@@ -48,10 +48,6 @@ void snapshot_box(CaptureScene& s, Point c) {
     outline(s, {c.x - SNAPSHOT_HALF_SIZE, c.y - SNAPSHOT_HALF_SIZE}, {c.x + SNAPSHOT_HALF_SIZE, c.y + SNAPSHOT_HALF_SIZE});
 }
 
-// Between two looks at the mouse a window host sleeps until its next event.
-void wait_for_input(CaptureScene& s) {
-    if (s.devices.host) s.devices.host->idle(s.devices);
-}
 bool quitting(const CaptureScene& s) { return quit_requested(s.devices); }
 
 bool right_pressed(CaptureScene& s) { return mouse_presses(s.devices.mouse, 1).count != 0; }
@@ -142,7 +138,7 @@ CaptureResult take_snapshot(CaptureScene& s, CaptureCounts& counts) {
             return CaptureResult::Cancelled;
         }
         left = left_pressed(s);
-        if (!left && !moved) wait_for_input(s);
+        if (!left && !moved) idle_host(s.devices);
     }
     mouse_hide(s.devices.mouse);
     snapshot_box(s, at);
@@ -180,7 +176,7 @@ CaptureResult take_photo(CaptureScene& s, CaptureCounts& counts) {
         const Point now = pointer_position(s.devices.mouse);
         if (s.show_position) s.show_position(now.x, now.y);
         press = mouse_presses(s.devices.mouse, 0);
-        if (press.count == 0 && now == corner) wait_for_input(s);
+        if (press.count == 0 && now == corner) idle_host(s.devices);
         corner = now;
     }
     // The corner is where the button went down: a window host may report a move and the
@@ -214,7 +210,7 @@ CaptureResult take_photo(CaptureScene& s, CaptureCounts& counts) {
             return CaptureResult::Cancelled;
         }
         left = left_pressed(s);
-        if (!left && !moved) wait_for_input(s);
+        if (!left && !moved) idle_host(s.devices);
     }
     mouse_hide(s.devices.mouse);
     outline(s, corner, b);

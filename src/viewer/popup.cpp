@@ -55,7 +55,7 @@ void wait_in_window(PopupContext& ctx, const PanelButton& ok, const std::vector<
             return;
         }
         if (button_contains(press_x, press_y, ok)) return;
-        if (c.count == 0 && dev.host) dev.host->idle(dev);
+        if (c.count == 0) idle_host(dev);
     }
 }
 

@@ -74,9 +74,7 @@ void bring_pointer_to_drawing(Viewer& v) {
     mouse_x_limits(m, 1, a.x2);
 }
 
-void wait_for_input(Viewer& v) {
-    if (v.devices.host) v.devices.host->idle(v.devices);
-}
+void wait_for_input(Viewer& v) { idle_host(v.devices); }
 
 bool wait_for_first_press(Viewer& v, int& px, int& py) {
     MouseDriver& m = v.devices.mouse;
