@@ -496,6 +496,17 @@ int get_colour(const Display& d) { return d.colour; }
 void set_line_style(Display& d, std::uint16_t mask) { d.line_style = mask; }
 void set_write_mode(Display& d, WriteMode mode) { d.write_mode = mode; }
 
+void start_rubber_band(Display& d, int background) {
+    set_line_style(d, 0xF0F0);
+    set_write_mode(d, WriteMode::Xor);
+    set_colour(d, background == 7 ? 8 : 7);
+}
+
+void end_rubber_band(Display& d) {
+    set_line_style(d, 0xFFFF);
+    set_write_mode(d, WriteMode::Replace);
+}
+
 void set_viewport(Display& d, int x1, int y1, int x2, int y2) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);

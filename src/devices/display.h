@@ -101,6 +101,10 @@ void set_colour(Display&, int index);
 int get_colour(const Display&);
 void set_line_style(Display&, std::uint16_t mask);  // top bit first along every line
 void set_write_mode(Display&, WriteMode);           // lines, rectangles, image blocks
+// The dashed outline a picking tool drags, in XOR so that drawing it again takes it away:
+// grey (7) over the black background, dark grey (8) over the grey one (`background` 7).
+void start_rubber_band(Display&, int background);
+void end_rubber_band(Display&);  // solid lines and plain writes again
 
 // Viewport (absolute corners, both included) and clearing it to index 0.
 void set_viewport(Display&, int x1, int y1, int x2, int y2);

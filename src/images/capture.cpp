@@ -12,8 +12,6 @@ namespace zelk {
 
 namespace {
 
-constexpr std::uint16_t RUBBER_BAND_STYLE = 0xF0F0;
-
 struct Point {
     int x, y;
     bool operator==(const Point&) const = default;
@@ -28,17 +26,6 @@ Point pointer_position(const MouseDriver& m) {
 void bring_pointer_into_drawing_area(CaptureScene& s) {
     const ScreenRect& a = s.drawing_area;
     if (pointer_position(s.devices.mouse).x > a.x2) mouse_move_to(s.devices.mouse, (a.x2 - a.x1) / 2, (a.y2 - a.y1) / 2);
-}
-
-void start_rubber_band(CaptureScene& s) {
-    set_line_style(s.devices.display, RUBBER_BAND_STYLE);
-    set_write_mode(s.devices.display, WriteMode::Xor);
-    set_colour(s.devices.display, s.background == 0 ? 7 : 8);
-}
-
-void end_rubber_band(CaptureScene& s) {
-    set_line_style(s.devices.display, 0xFFFF);
-    set_write_mode(s.devices.display, WriteMode::Replace);
 }
 
 // Drawn in XOR: drawing the same outline again takes it away.
@@ -111,7 +98,7 @@ CaptureResult take_snapshot(CaptureScene& s, CaptureCounts& counts) {
     mouse_x_limits(s.devices.mouse, a.x1 + SNAPSHOT_HALF_SIZE, a.x2 - SNAPSHOT_HALF_SIZE);
     mouse_y_limits(s.devices.mouse, a.y1 + SNAPSHOT_HALF_SIZE, a.y2 - SNAPSHOT_HALF_SIZE);
 
-    start_rubber_band(s);
+    start_rubber_band(s.devices.display, s.background);
     Point at = pointer_position(s.devices.mouse);
     mouse_hide(s.devices.mouse);
     snapshot_box(s, at);
@@ -133,7 +120,7 @@ CaptureResult take_snapshot(CaptureScene& s, CaptureCounts& counts) {
         if (right_pressed(s) || quitting(s)) {
             mouse_hide(s.devices.mouse);
             snapshot_box(s, at);
-            end_rubber_band(s);
+            end_rubber_band(s.devices.display);
             mouse_y_limits(s.devices.mouse, a.y1, a.y2);
             return CaptureResult::Cancelled;
         }
@@ -142,7 +129,7 @@ CaptureResult take_snapshot(CaptureScene& s, CaptureCounts& counts) {
     }
     mouse_hide(s.devices.mouse);
     snapshot_box(s, at);
-    end_rubber_band(s);
+    end_rubber_band(s.devices.display);
     const bool written =
         store_capture(s, {at.x - SNAPSHOT_HALF_SIZE, at.y - SNAPSHOT_HALF_SIZE},
                       {at.x + SNAPSHOT_HALF_SIZE, at.y + SNAPSHOT_HALF_SIZE}, capture_name("sshot", counts.snapshot_count));
@@ -156,7 +143,7 @@ CaptureResult take_snapshot(CaptureScene& s, CaptureCounts& counts) {
 CaptureResult take_photo(CaptureScene& s, CaptureCounts& counts) {
     if (refuse_when_full(counts.photo_count, "photos", "photo")) return CaptureResult::Refused;
     const ScreenRect& a = s.drawing_area;
-    start_rubber_band(s);
+    start_rubber_band(s.devices.display, s.background);
     mouse_set_shape(s.devices.mouse, s.pointer);
     bring_pointer_into_drawing_area(s);
     // Any rectangle inside the drawing area may be saved, so the pointer limits are the only
@@ -170,7 +157,7 @@ CaptureResult take_photo(CaptureScene& s, CaptureCounts& counts) {
     while (press.count == 0) {
         if (quitting(s)) {
             mouse_hide(s.devices.mouse);
-            end_rubber_band(s);
+            end_rubber_band(s.devices.display);
             return CaptureResult::Cancelled;
         }
         const Point now = pointer_position(s.devices.mouse);
@@ -206,7 +193,7 @@ CaptureResult take_photo(CaptureScene& s, CaptureCounts& counts) {
         if (right_pressed(s) || quitting(s)) {
             mouse_hide(s.devices.mouse);
             outline(s, corner, b);
-            end_rubber_band(s);
+            end_rubber_band(s.devices.display);
             return CaptureResult::Cancelled;
         }
         left = left_pressed(s);
@@ -214,7 +201,7 @@ CaptureResult take_photo(CaptureScene& s, CaptureCounts& counts) {
     }
     mouse_hide(s.devices.mouse);
     outline(s, corner, b);
-    end_rubber_band(s);
+    end_rubber_band(s.devices.display);
     if (!store_capture(s, corner, b, capture_name("photo", counts.photo_count))) return CaptureResult::NotWritten;
     ++counts.photo_count;
     write_readout(s, 3, 42, "Photos:", counts.photo_count);

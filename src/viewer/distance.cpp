@@ -66,9 +66,7 @@ void measure_distance(Viewer& v) {
     if (!wait_for_first_press(v, sx, sy)) return;
 
     int ex = sx, ey = sy;
-    set_line_style(d, 0xF0F0);
-    set_write_mode(d, WriteMode::Xor);
-    set_colour(d, v.view.background == 7 ? 8 : 7);
+    start_rubber_band(d, v.view.background);
     auto rubber_line = [&] {
         move_to(d, sx, sy);
         line_to(d, ex, ey);
@@ -95,8 +93,7 @@ void measure_distance(Viewer& v) {
     }
     mouse_hide(m);
     if (drawn) rubber_line();
-    set_line_style(d, 0xFFFF);
-    set_write_mode(d, WriteMode::Replace);
+    end_rubber_band(d);
     mouse_presses(m, 0);  // the second press is no command
     mouse_show(m);
 }

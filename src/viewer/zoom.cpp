@@ -102,8 +102,6 @@ bool wait_for_first_press(Viewer& v, int& px, int& py) {
 
 namespace {
 
-int rubber_colour(const Viewer& v) { return v.view.background == 7 ? 8 : 7; }
-
 void outline(Display& d, int x1, int y1, int x2, int y2) { draw_rectangle(d, false, x1, y1, x2, y2); }
 
 }  // namespace
@@ -111,9 +109,7 @@ void outline(Display& d, int x1, int y1, int x2, int y2) { draw_rectangle(d, fal
 ViewWindow pick_zoom_window(Viewer& v) {
     Display& d = v.devices.display;
     MouseDriver& m = v.devices.mouse;
-    set_line_style(d, 0xF0F0);
-    set_write_mode(d, WriteMode::Xor);
-    set_colour(d, rubber_colour(v));
+    start_rubber_band(d, v.view.background);
     mouse_set_shape(m, POINTER_WINDOW);
     bring_pointer_to_drawing(v);
 
@@ -152,8 +148,7 @@ ViewWindow pick_zoom_window(Viewer& v) {
             result = zoom_window_of(v.info.limits, wx1, wy1, wx2, wy2);
         }
     }
-    set_line_style(d, 0xFFFF);
-    set_write_mode(d, WriteMode::Replace);
+    end_rubber_band(d);
     mouse_hide(m);  // until the redraw that follows
     return result;
 }
