@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "devices/devices.h"
+#include "headless_options.h"
 #include "png_reader.h"
 #include "records/interrupt.h"
 #include "records/program_exit.h"
@@ -35,12 +36,8 @@ struct TempDir {
 };
 
 void open_headless(Devices& dev, const std::string& script) {
-    DeviceOptions opt;
-    opt.video = "headless";
-    opt.has_script = true;
-    opt.script_text = script;
     std::string error;
-    ASSERT_TRUE(open_devices_with(dev, opt, error)) << error;
+    ASSERT_TRUE(open_devices_with(dev, testing::headless_options(script), error)) << error;
 }
 
 TEST(InputScript, KeyNames) {
@@ -198,12 +195,7 @@ TEST(HeadlessHost, ASignalEndsEveryWaitWithItsStatus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Devices dev;
-        DeviceOptions opt;
-        opt.video = "headless";
-        opt.has_script = true;
-        opt.script_text = "wait 1000\nkey a\n";
-        std::string error;
-        ASSERT_TRUE(open_devices_with(dev, opt, error));
+        open_headless(dev, "wait 1000\nkey a\n");
         pending_signal = SIGTERM;
         int code = -1;
         try {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devices/devices.h"
+#include "headless_options.h"
 #include "images/capture.h"
 #include "images/pcx.h"
 #include "pcx_decoders.h"
@@ -39,11 +40,7 @@ struct Bench {
 
     Bench(const std::string& script, int px, int py, std::int16_t bg = 0) : background(bg) {
         std::string error;
-        DeviceOptions opt;
-        opt.video = "headless";
-        opt.script_text = script;
-        opt.has_script = true;
-        if (!open_devices_with(dev, opt, error)) ADD_FAILURE() << error;
+        if (!open_devices_with(dev, testing::headless_options(script), error)) ADD_FAILURE() << error;
         Display& d = dev.display;
         enter_graphics_mode(d);
         if (bg == 7) set_palette_entry(d, 0, 44, 44, 44);

@@ -11,6 +11,7 @@
 
 #include "devices/devices.h"
 #include "dxf/dxf_reader.h"
+#include "headless_options.h"
 #include "images/resource.h"
 #include "png_reader.h"
 #include "records/program_exit.h"
@@ -93,12 +94,8 @@ struct PopupRig {
     void open(const std::string& script, bool pattern = true) {
         std::string s;
         for (char c : script) s += c == '$' ? dir.path.string() + "/" : std::string(1, c);
-        DeviceOptions o;
-        o.video = "headless";
-        o.has_script = true;
-        o.script_text = s;
         std::string error;
-        ASSERT_TRUE(open_devices_with(dev, o, error)) << error;
+        ASSERT_TRUE(open_devices_with(dev, testing::headless_options(s), error)) << error;
         ASSERT_TRUE(enter_graphics_mode(dev.display));
         mouse_reset(dev.mouse);
         // As the command loop leaves things between its polls.

@@ -12,6 +12,7 @@
 
 #include "../render/record_files.h"
 #include "devices/devices.h"
+#include "headless_options.h"
 #include "images/resource.h"
 #include "text/text.h"
 #include "viewer/viewer.h"
@@ -33,12 +34,8 @@ struct ViewerRig {
     // `script` feeds the headless host; without one the host waits (the rig's own input is
     // given through the driver and the key queue).
     explicit ViewerRig(const RecordBytes& records, const std::string& script = "wait 1000000\n") {
-        DeviceOptions opt;
-        opt.video = "headless";
-        opt.has_script = true;
-        opt.script_text = script;
         std::string error;
-        EXPECT_TRUE(open_devices_with(devices, opt, error)) << error;
+        EXPECT_TRUE(open_devices_with(devices, testing::headless_options(script), error)) << error;
         mouse_reset(devices.mouse);
         open_resource_archive(archive, "zelk.res");
         flags.entities_only = 1;  // every entity in colour 15, no layer table needed
