@@ -1411,6 +1411,12 @@ void output_text(Display& d, std::string_view text) {
     ++d.generation;
 }
 
+void status_text(Display& d, int row, int column, int colour, std::string_view text) {
+    set_text_colour(d, colour);
+    set_text_position(d, row, column);
+    output_text(d, text);
+}
+
 std::uint32_t image_size(int x1, int y1, int x2, int y2) {
     const long long w = std::llabs(static_cast<long long>(x2) - x1) + 1;
     const long long h = std::llabs(static_cast<long long>(y2) - y1) + 1;

@@ -183,6 +183,8 @@ void set_text_window(Display&, int row1, int col1, int row2, int col2);
 void set_text_position(Display&, int row, int col);
 void set_text_colour(Display&, int index);
 void output_text(Display&, std::string_view text);
+// The three at once: `text` at (row, column) in `colour`, as the status line readouts write.
+void status_text(Display&, int row, int column, int colour, std::string_view text);
 
 // Image blocks: 16-bit width, 16-bit height, then per row planes 0 to 3 of ceil(w/8) bytes.
 // Corners relative to the viewport, in any order.

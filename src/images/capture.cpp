@@ -66,9 +66,7 @@ bool store_capture(CaptureScene& s, Point a, Point b, const std::string& name) {
 void write_readout(CaptureScene& s, int colour, int column, const char* label, int count) {
     char text[32];
     std::snprintf(text, sizeof text, "%s%3.3d", label, count);
-    set_text_colour(s.devices.display, colour);
-    set_text_position(s.devices.display, 3, column);
-    output_text(s.devices.display, text);
+    status_text(s.devices.display, 3, column, colour, text);
 }
 
 bool refuse_when_full(int count, const char* what, const char* stem) {

@@ -9,12 +9,6 @@
 
 namespace zelk {
 
-void status_text(Display& d, int row, int column, int colour, const char* text) {
-    set_text_colour(d, colour);
-    set_text_position(d, row, column);
-    output_text(d, text);
-}
-
 void show_position(Display& d, int px, int py) {
     double wx = 0, wy = 0;
     // The pointer is in absolute pixels and the mapping in the drawing area's: the readout

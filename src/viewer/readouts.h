@@ -24,7 +24,4 @@ float zoom_factor(const ViewWindow& limits, const ViewWindow& window);
 // status lines for the whole pass.
 void redraw(RenderContext&, std::FILE* file, ViewWindow window);
 
-// Writes `text` at (row, column) of the status lines in `colour`.
-void status_text(Display&, int row, int column, int colour, const char* text);
-
 }  // namespace zelk
