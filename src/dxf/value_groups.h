@@ -20,14 +20,11 @@ void read_value_groups(DxfReader& r, Store&& store) {
     std::string value;
     while (!r.is("0")) {
         const int code = parse_int(r.token());
-        if (r.tokens.newlines_after_token() >= 2) {
-            // The value line was empty: the next token is already the next group code.
+        // An empty value line: the next token is already the next group code.
+        if (r.tokens.newlines_after_token() >= 2)
             value.clear();
-            store(code, std::string_view(value));
-            if (!r.next()) return;
-            continue;
-        }
-        r.tokens.read_raw_line(value, VALUE_LINE_LIMIT);
+        else
+            r.tokens.read_raw_line(value, VALUE_LINE_LIMIT);
         store(code, std::string_view(value));
         if (!r.next()) return;
     }
