@@ -176,9 +176,17 @@ void read_spline(DxfReader& r, RecordWriter& out) {
     char layer[32]{};
     int degree = 3, flags = 0;
     std::vector<double> knots, weights;
-    std::vector<Point2> controls, fits;
     // Points past the limit are passed over whole, their y with their x.
-    std::size_t controls_seen = 0, fits_seen = 0;
+    struct Points {
+        std::vector<Point2> list;
+        std::size_t seen = 0;
+        void x(double v) {
+            if (++seen <= SPLINE_MAX_POINTS) list.push_back({v, 0});
+        }
+        void y(double v) {
+            if (seen >= 1 && seen <= SPLINE_MAX_POINTS) list.back().y = v;
+        }
+    } controls, fits;
     read_value_groups(r, [&](int code, std::string_view value) {
         auto keep = [](auto& list, auto item) {
             if (list.size() < SPLINE_MAX_POINTS * 2) list.push_back(item);
@@ -189,24 +197,16 @@ void read_spline(DxfReader& r, RecordWriter& out) {
             case 71: degree = parse_int(value); break;
             case 40: keep(knots, parse_double(value)); break;
             case 41: keep(weights, parse_double(value)); break;
-            case 10:
-                if (++controls_seen <= SPLINE_MAX_POINTS) controls.push_back({parse_double(value), 0});
-                break;
-            case 20:
-                if (controls_seen >= 1 && controls_seen <= SPLINE_MAX_POINTS) controls.back().y = parse_double(value);
-                break;
-            case 11:
-                if (++fits_seen <= SPLINE_MAX_POINTS) fits.push_back({parse_double(value), 0});
-                break;
-            case 21:
-                if (fits_seen >= 1 && fits_seen <= SPLINE_MAX_POINTS) fits.back().y = parse_double(value);
-                break;
+            case 10: controls.x(parse_double(value)); break;
+            case 20: controls.y(parse_double(value)); break;
+            case 11: fits.x(parse_double(value)); break;
+            case 21: fits.y(parse_double(value)); break;
             default: break;
         }
     });
     // Without control points a smooth curve through the fit points stands for it.
-    std::vector<Point2> points = controls.size() >= 2 ? spline_points(degree, knots, controls, weights)
-                                                      : fit_points_curve(fits, (flags & 1) != 0);
+    std::vector<Point2> points = controls.list.size() >= 2 ? spline_points(degree, knots, controls.list, weights)
+                                                           : fit_points_curve(fits.list, (flags & 1) != 0);
     points.erase(std::remove_if(points.begin(), points.end(), [](Point2 p) { return !finite(p); }), points.end());
     write_points(out, layer, points);
 }
