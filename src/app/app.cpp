@@ -125,9 +125,14 @@ void read_command_line(Run& run, const std::vector<std::string>& args) {
 
 namespace {
 
-// One line for a write that failed, then the exit routine with code 2.
-[[noreturn]] void report_write_failure(Run& run, const std::string& file, int error) {
+// The one line that names a write that failed and why.
+void say_write_failure(Run& run, const std::string& file, int error) {
     std::fprintf(run.console, "\nError writing %s: %s!", file.c_str(), std::strerror(error));
+}
+
+// That line, then the exit routine with code 2.
+[[noreturn]] void report_write_failure(Run& run, const std::string& file, int error) {
+    say_write_failure(run, file, error);
     exit_program(run, EXIT_CANNOT_WRITE);
     throw ProgramExit{EXIT_CANNOT_WRITE};  // not reached: a non-zero code always throws
 }
@@ -273,7 +278,7 @@ int finish_after_exception(Run& run) {
     } catch (const ProgramExit& e) {
         return finish_program(run, e.code);
     } catch (const WriteFailure& f) {
-        std::fprintf(run.console, "\nError writing %s: %s!", f.file.c_str(), std::strerror(f.error));
+        say_write_failure(run, f.file, f.error);
         return finish_program(run, EXIT_CANNOT_WRITE);
     } catch (const std::bad_alloc&) {
         say(run, "\nNot enough memory!");
