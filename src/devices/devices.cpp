@@ -87,11 +87,6 @@ bool parse_button(std::string_view s, int& button) {
     return true;
 }
 
-bool named_in_environment(const char* variable) {
-    const char* v = std::getenv(variable);
-    return v && *v;
-}
-
 void mouse_poll_hook(void* context) { poll_host(*static_cast<Devices*>(context)); }
 
 void mouse_busy_hook(void* context) {
@@ -113,6 +108,11 @@ struct HeadlessHost final : Host {
 };
 
 }  // namespace
+
+bool named_in_environment(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v && *v;
+}
 
 WindowPlacement place_picture(int window_width, int window_height) {
     WindowPlacement p;

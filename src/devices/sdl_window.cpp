@@ -273,11 +273,6 @@ struct WindowHost final : Host {
     void set_title(const std::string& title) override { SDL_SetWindowTitle(window, title.c_str()); }
 };
 
-bool named(const char* variable) {
-    const char* v = std::getenv(variable);
-    return v && *v;
-}
-
 // An X server that has only just started may refuse the first connections, so the start is
 // tried again for a while; the video system is started once and kept when it comes up.
 constexpr auto kStartPatience = std::chrono::milliseconds(1500);
@@ -286,13 +281,14 @@ constexpr Uint32 kStartRetryMs = 100;
 bool start_video(std::string& error) {
     // With only an X display named, SDL is kept from trying Wayland after a failed X start,
     // which says nothing useful (it complains about XDG_RUNTIME_DIR).
-    if (!named("SDL_VIDEODRIVER") && named("DISPLAY") && !named("WAYLAND_DISPLAY"))
+    const bool x_display = named_in_environment("DISPLAY");
+    if (!named_in_environment("SDL_VIDEODRIVER") && x_display && !named_in_environment("WAYLAND_DISPLAY"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     const auto give_up = std::chrono::steady_clock::now() + kStartPatience;
     for (;;) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-        error = std::string("Can't start the window system") + (named("DISPLAY") ? " on DISPLAY " : "") +
-                (named("DISPLAY") ? std::getenv("DISPLAY") : "") + ": " + SDL_GetError();
+        error = std::string("Can't start the window system") + (x_display ? " on DISPLAY " : "") +
+                (x_display ? std::getenv("DISPLAY") : "") + ": " + SDL_GetError();
         if (std::chrono::steady_clock::now() >= give_up) break;
         SDL_Delay(kStartRetryMs);
     }

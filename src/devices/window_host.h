@@ -30,6 +30,9 @@ WindowPlacement place_picture(int window_width, int window_height);
 // 0-479, for the mouse driver to hold inside its limits.
 void window_to_screen(const WindowPlacement&, int wx, int wy, int& x, int& y);
 
+// True when the environment variable is set and not empty (DISPLAY and the like).
+bool named_in_environment(const char* variable);
+
 // The input script's events of one poll; the end of the script requests a quit.
 void play_script_step(Devices&);
 
