@@ -374,6 +374,23 @@ std::int64_t record_file_length(std::FILE* file) {
     return end > here ? std::int64_t(end - here) : 0;
 }
 
+// The records of "out.rdx" up to its end record, from the file or from a run of it held in
+// memory by a drawing thread. Stray bytes are skipped one at a time; a signal, the host or
+// the thread's flag ends the pass at the next record.
+template <class Reader>
+void draw_pass_records(RenderContext& ctx, Reader& reader, int batch) {
+    const bool interactive = batch != 1;
+    for (int kind = reader.read_kind(); kind != -1 && kind != int(RecordKind::EndOfFile);
+         kind = reader.read_kind()) {
+        if (!is_entity(kind)) continue;
+        if (pass_interrupted(ctx)) break;
+        if (interactive) pointer_hide(ctx);
+        const ReadResult result = draw_record(ctx, reader, kind, nullptr, batch);
+        if (interactive) pointer_show(ctx);
+        if (result == ReadResult::FileEnded || stop_requested(ctx)) break;
+    }
+}
+
 }  // namespace
 
 void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, int batch) {
@@ -390,7 +407,6 @@ void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, in
 }
 
 void draw_model_records(RenderContext& ctx, std::FILE* file, int batch) {
-    const bool interactive = batch != 1;
     // Fonts are read ahead, before the pass forgets which one the TEXT drawer had current.
     const bool in_parallel = parallel_pass_possible(ctx, file) && preload_text_fonts(ctx.text);
     ctx.text.loaded_text_font = 0;
@@ -407,28 +423,12 @@ void draw_model_records(RenderContext& ctx, std::FILE* file, int batch) {
 
     RecordReader buffered(file);
     FileRecordSource reader{buffered};
-    for (int kind = reader.read_kind(); kind != -1 && kind != int(RecordKind::EndOfFile);
-         kind = reader.read_kind()) {
-        if (!is_entity(kind)) continue;  // stray bytes are skipped one at a time
-        leave_if_interrupted();  // a signal ends a long pass at the next record
-        if (interactive) mouse_hide(ctx.mouse);
-        const ReadResult result = draw_record(ctx, reader, kind, nullptr, batch);
-        if (interactive) mouse_show(ctx.mouse);
-        if (result == ReadResult::FileEnded || stop_requested(ctx)) break;
-    }
+    draw_pass_records(ctx, reader, batch);
 }
 
 void draw_memory_records(RenderContext& ctx, const std::uint8_t* at, const std::uint8_t* end, int batch) {
-    const bool interactive = batch != 1;
     MemoryRecordSource reader{at, end};
-    for (int kind = reader.read_kind(); kind != -1; kind = reader.read_kind()) {
-        if (!is_entity(kind)) continue;
-        if (pass_interrupted(ctx)) break;
-        if (interactive) pointer_hide(ctx);
-        const ReadResult result = draw_record(ctx, reader, kind, nullptr, batch);
-        if (interactive) pointer_show(ctx);
-        if (result == ReadResult::FileEnded || stop_requested(ctx)) break;
-    }
+    draw_pass_records(ctx, reader, batch);
 }
 
 void draw_block_file(RenderContext& ctx, std::FILE* file, InsertRecord insert, int batch) {
