@@ -870,19 +870,30 @@ void flood_fill_inside(Display& d, int x, int y, int boundary, int x1, int y1, i
     if (!spans.empty()) ++d.generation;
 }
 
-void move_to_w(Display& d, double x, double y) {
-    const Display::WorldScale& s = world_scale_of(d);
-    double px, py;
-    map_point(d, s, x, y, px, py);
-    d.cur_x = to_pixel(px);
-    d.cur_y = to_pixel(py);
-    d.cur_wx = x;
-    d.cur_wy = y;
+namespace {
+
+// The current position left at the world point (wx, wy), which maps to the unrounded viewport
+// pixel (px, py) under `s` and is the pixel (cx, cy).
+void set_world_position(Display& d, const Display::WorldScale& s, double wx, double wy, double px, double py,
+                        int cx, int cy) {
+    d.cur_x = cx;
+    d.cur_y = cy;
+    d.cur_wx = wx;
+    d.cur_wy = wy;
     d.cur_world_exact = true;
     d.cur_px = px;
     d.cur_py = py;
     d.cur_serial = s.serial;
     d.cur_pixel_known = true;
+}
+
+}  // namespace
+
+void move_to_w(Display& d, double x, double y) {
+    const Display::WorldScale& s = world_scale_of(d);
+    double px, py;
+    map_point(d, s, x, y, px, py);
+    set_world_position(d, s, x, y, px, py, to_pixel(px), to_pixel(py));
 }
 
 namespace {
@@ -1044,15 +1055,7 @@ void line_to_w(Display& d, double x, double y) {
     }
     map_point(d, s, x, y, px1, py1);
     draw_world_segment(d, s, {wx0, wy0}, {x, y}, px0, py0, px1, py1);
-    d.cur_x = to_pixel(px1);
-    d.cur_y = to_pixel(py1);
-    d.cur_wx = x;
-    d.cur_wy = y;
-    d.cur_world_exact = true;
-    d.cur_px = px1;
-    d.cur_py = py1;
-    d.cur_serial = s.serial;
-    d.cur_pixel_known = true;
+    set_world_position(d, s, x, y, px1, py1, to_pixel(px1), to_pixel(py1));
     ++d.generation;
 }
 
@@ -1181,15 +1184,8 @@ void chain_w(Display& d, const double* xy, int n) {
         last_known = solid ? chain_segments<false, true>(d, s, xy, pxy, n, last_x, last_y)
                            : chain_segments<false, false>(d, s, xy, pxy, n, last_x, last_y);
     const double px = pxy[2 * n - 2], py = pxy[2 * n - 1];
-    d.cur_x = last_known ? last_x : to_pixel(px);
-    d.cur_y = last_known ? last_y : to_pixel(py);
-    d.cur_wx = xy[2 * n - 2];
-    d.cur_wy = xy[2 * n - 1];
-    d.cur_world_exact = true;
-    d.cur_px = px;
-    d.cur_py = py;
-    d.cur_serial = s.serial;
-    d.cur_pixel_known = true;
+    set_world_position(d, s, xy[2 * n - 2], xy[2 * n - 1], px, py, last_known ? last_x : to_pixel(px),
+                       last_known ? last_y : to_pixel(py));
 }
 
 void current_position_w(const Display& d, double& x, double& y) { current_world_point(d, x, y); }
