@@ -5,7 +5,7 @@
 // MB megabytes (default 100) is generated in a temporary directory first. Each time is the
 // best of three. Goals: a pass at the limits within 1.2x the conversion, one at a 10x zoom no
 // slower than at the limits, one with fill on within 4x the conversion. Run by hand, not by
-// ctest. A third argument, 1 to 5, runs only that one of the five passes (for a profiler).
+// ctest. A third argument, 1 to 6, runs only that one of the six passes (for a profiler).
 #include <unistd.h>
 
 #include <algorithm>
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
     double times[std::size(views)] = {};
     std::uint64_t hashes[std::size(views)] = {};
     for (const View& v : views) {
-        if (only != 0 && &v != &views[only - 1]) continue;
+        if (only != 0 && only != &v - views + 1) continue;  // one outside 1 to 6 runs none
         flags.bits = v.bits;
         ctx.canvas = v.canvas ? v.canvas : &ctx.display_canvas;
         ctx.pass_threads = v.threads;
@@ -234,8 +234,7 @@ int main(int argc, char** argv) {
         times[&v - views] = t;
         hashes[&v - views] = zelk::picture_hash(display);
         std::printf("%s%8.3f s  %5.2fx the conversion  %5.1f M entities/s  picture %016llx%s\n", v.name, t,
-                    t / convert_time, double(entities) / t / 1e6,
-                    static_cast<unsigned long long>(zelk::picture_hash(display)),
+                    t / convert_time, double(entities) / t / 1e6, static_cast<unsigned long long>(hashes[&v - views]),
                     budget_spent ? "  (block budget spent: inserts left out)" : "");
     }
     ctx.pass_threads = 0;
