@@ -204,21 +204,6 @@ int pixel_at(const RecordBytes& r, std::uint8_t bits, const std::function<void(R
     return get_pixel(f.display, px, py);
 }
 
-RecordBytes& solid(RecordBytes& b, const float (&xy)[4][2], const char* layer) {
-    SolidRecord s;
-    for (int i = 0; i < 4; ++i) s.corners[i].x = xy[i][0], s.corners[i].y = xy[i][1];
-    set_field(s.layer, layer);
-    return b.add(RecordKind::Solid, s, kSolidRecordSize);
-}
-
-RecordBytes& text(RecordBytes& b, const std::string& s, float x, float y, const char* layer = "0") {
-    TextRecord t;
-    set_field(t.text, s);
-    t.x = x, t.y = y, t.height = 10;
-    set_field(t.layer, layer);
-    return b.add(RecordKind::Text, t, kTextRecordSize);
-}
-
 // The runs are cut as the pass reads: stray bytes are passed over, the end record ends the
 // records even with more after it, a record cut short by the end of the file is not drawn, and
 // a polyline stays whole with its vertex records.
@@ -266,7 +251,7 @@ TEST(ParallelPass, FillsAreDrawnOnOneThread) {
     RecordBytes r;
     r.line(10, 70, 30, 90, "RED");
     const float corners[4][2] = {{10, 10}, {90, 10}, {10, 90}, {90, 90}};
-    solid(r, corners, "RED").end_of_file();
+    r.solid(corners, "RED").end_of_file();
     auto layers = [](RenderFixture& f) { f.add_layer("RED", 4, "CONTINUOUS"); };
     const Drawn d = draw_both(r, DISPLAY_FILL, layers);
     EXPECT_EQ(d.one, d.spread) << describe(d.one) << "\n" << describe(d.spread);
@@ -310,9 +295,9 @@ TEST(ParallelPass, MarksThatCarryOverAreDrawnOnOneThread) {
     ScratchDirectory dir;
     link_fonts(dir);
     RecordBytes r;
-    text(r, "A'*B", 10, 10);
-    text(r, "C'*D'+E", 10, 30);
-    text(r, "F'-'-G", 10, 50).end_of_file();
+    r.text("A'*B", 10, 10);
+    r.text("C'*D'+E", 10, 30);
+    r.text("F'-'-G", 10, 50).end_of_file();
     const Drawn d = draw_both(r, 0);
     EXPECT_EQ(d.one, d.spread) << describe(d.one) << "\n" << describe(d.spread);
     EXPECT_EQ(d.spread.shadow_colour, 10) << "two marks up from 8";
@@ -360,7 +345,7 @@ TEST(ParallelPass, ADamagedFontEndsTheRunAtItsText) {
         f.text.console = console;
         RecordBytes r;
         r.line(0, 50, 100, 50);
-        text(r, "A", 10, 10).line(50, 0, 50, 100).end_of_file();
+        r.text("A", 10, 10).line(50, 0, 50, 100).end_of_file();
         OpenRecordFile file(r.bytes);
         int code = 0;
         try {

@@ -420,19 +420,10 @@ TEST(DrawInsert, ABlockFileWithoutEndStopsAtTheBudget) {
 // over most of it, a TEXT of `length` capital letters.
 RecordBytes& across_line(RecordBytes& b) { return b.line(-1000, 50, 1000, 50); }
 RecordBytes& big_solid(RecordBytes& b, const char* layer) {
-    SolidRecord s;
     const float xy[4][2] = {{10, 10}, {90, 10}, {10, 90}, {90, 90}};
-    for (int i = 0; i < 4; ++i) s.corners[i].x = xy[i][0], s.corners[i].y = xy[i][1];
-    set_field(s.layer, layer);
-    return b.add(RecordKind::Solid, s, kSolidRecordSize);
+    return b.solid(xy, layer);
 }
-RecordBytes& long_text(RecordBytes& b, std::size_t length) {
-    TextRecord t;
-    set_field(t.text, std::string(length, 'W'));
-    t.x = 0, t.y = 50, t.height = 8;
-    set_field(t.layer, "0");
-    return b.add(RecordKind::Text, t, kTextRecordSize);
-}
+RecordBytes& long_text(RecordBytes& b, std::size_t length) { return b.text(std::string(length, 'W'), 0, 50, 8); }
 
 TEST(DrawInsert, BlockDrawingIsChargedByItsPixelsAndCharacters) {
     struct Case {

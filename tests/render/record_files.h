@@ -37,6 +37,19 @@ struct RecordBytes {
         set_field(r.layer, layer);
         return add(RecordKind::Point, r, kPointRecordSize);
     }
+    RecordBytes& solid(const float (&xy)[4][2], const char* layer = "0") {
+        SolidRecord r;
+        for (int i = 0; i < 4; ++i) r.corners[i].x = xy[i][0], r.corners[i].y = xy[i][1];
+        set_field(r.layer, layer);
+        return add(RecordKind::Solid, r, kSolidRecordSize);
+    }
+    RecordBytes& text(const std::string& s, float x, float y, float height = 10, const char* layer = "0") {
+        TextRecord r;
+        set_field(r.text, s);
+        r.x = x, r.y = y, r.height = height;
+        set_field(r.layer, layer);
+        return add(RecordKind::Text, r, kTextRecordSize);
+    }
     RecordBytes& insert(const char* name, float x, float y, float xs = 1, float ys = 1,
                         float rotation = 0) {
         InsertRecord r;
