@@ -575,33 +575,19 @@ void set_pixel(Display& d, int x, int y) {
 
 void set_pixel_run(Display& d, int x, int y, int sx, int sy, std::uint32_t bits, int width) {
     if (width <= 0) return;
+    // Along a scan line, either way: a row of its own.
+    if (sy == 0 && (sx == 1 || sx == -1)) {
+        set_pixel_rows(d, x, y, sx, &bits, 1, width);
+        return;
+    }
     width = std::min(width, 32);
     if (width < 32) bits &= (1u << width) - 1u;
     d.work += static_cast<std::uint64_t>(bit_count(bits));
     if (bits == 0) return;
     const ColourMasks cm(d.colour);
     bool changed = false;
-    if (sx == -1 && sy == 0) {
-        // Leftwards: the same pixels as the reversed bits run rightwards from the far end.
-        bits = reversed_bits(bits, width);
-        x -= width - 1;
-        sx = 1;
-    }
     const long long ax = static_cast<long long>(d.vp_x1) + x, ay = static_cast<long long>(d.vp_y1) + y;
-    if (sx == 1 && sy == 0) {
-        // Along a scan line: the bits become a mask over a few whole bytes of each plane.
-        const long long lo = std::max<long long>(ax, d.vp_x1), hi = std::min<long long>(ax + width - 1, d.vp_x2);
-        if (ay < d.vp_y1 || ay > d.vp_y2 || lo > hi) return;
-        const long long x0 = lo & ~7LL;
-        const long long first = ax - x0;  // where pixel x lies from x0; within -38 .. 7
-        const std::uint64_t placed = static_cast<std::uint64_t>(bits) << (64 - width);
-        std::uint64_t mask = first >= 0 ? placed >> first : placed << -first;
-        mask &= (~0ull >> (lo - x0)) & (~0ull << (63 - (hi - x0)));
-        if (mask == 0) return;
-        const std::size_t at = static_cast<std::size_t>(ay) * PLANE_STRIDE + static_cast<std::size_t>(x0 >> 3);
-        set_masked_bytes(d, at, mask, static_cast<int>((hi - x0) >> 3) + 1, cm);
-        changed = true;
-    } else if (sx == 0 && (sy == 1 || sy == -1)) {
+    if (sx == 0 && (sy == 1 || sy == -1)) {
         // Along a column: one byte and bit of each plane per pixel, the column clipped once.
         if (ax < d.vp_x1 || ax > d.vp_x2) return;
         const std::uint8_t bit = static_cast<std::uint8_t>(0x80u >> (ax & 7));
@@ -638,7 +624,7 @@ void set_pixel_rows(Display& d, int x, int y, int c, const std::uint32_t* rows, 
     const long long ax = static_cast<long long>(d.vp_x1) + (c == 1 ? x : x - (width - 1));
     const long long lo = std::max<long long>(ax, d.vp_x1), hi = std::min<long long>(ax + width - 1, d.vp_x2);
     const long long x0 = lo & ~7LL;
-    const long long first = ax - x0;
+    const long long first = ax - x0;  // where the row's first pixel lies from x0; within -38 .. 7
     const std::uint64_t clip = lo > hi ? 0 : (~0ull >> (lo - x0)) & (~0ull << (63 - (hi - x0)));
     const int bytes = lo > hi ? 0 : static_cast<int>((hi - x0) >> 3) + 1;
     const ColourMasks cm(d.colour);
