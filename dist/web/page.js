@@ -30,12 +30,15 @@
     presents: 0,
     error: null,
     offered: [],
+    openedAt: 0,
+    firstPictureMs: null,  // from the drop to the first wait for input, the picture shown
     screen: function (shown) {
       body.classList.toggle('screen', shown);
       if (shown) canvas.focus();
     },
     title: function (text) { document.title = text; },
     settled: function (delivered, presents) {
+      if (page.settledCount === 0) page.firstPictureMs = performance.now() - page.openedAt;
       page.settledCount += 1;
       page.settledDelivered = delivered;
       page.presents = presents;
@@ -144,6 +147,10 @@
   // One drawing: written into the working directory under its own name and opened.
   function open(file) {
     if (page.state !== 'ready' || !file) return;
+    page.openedAt = performance.now();
+    page.firstPictureMs = null;
+    page.settledCount = 0;
+    page.settledDelivered = -1;
     setState('running');
     file.arrayBuffer().then(function (buffer) {
       // A name starting with '-' would be read as an option, as on a command line.

@@ -8,12 +8,11 @@
 //   node browser_test.mjs --page DIR --zelk PROGRAM --sample DRAWING.dxf [--chromium PATH]
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import puppeteer from 'puppeteer-core';
+import { dropFile, launchChromium, serve } from './browser.mjs';
 
 const WIDTH = 640, HEIGHT = 480;
 
@@ -118,25 +117,6 @@ function headlessPictures(work) {
   return Object.fromEntries(['first', 'plus', 'info'].map(n => [n, readPng(path.join(dir, `${n}.png`)).rgb]));
 }
 
-// A static server of the page's folder on a loopback port, counting the requests it answers.
-function serve(dir) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
-  const log = [];
-  const server = http.createServer((req, res) => {
-    log.push(req.url);
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.join(dir, name);
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    res.end(fs.readFileSync(file));
-  });
-  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve({ server, log })));
-}
-
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zelk-browser-'));
   let browser, page;
@@ -144,13 +124,7 @@ async function main() {
     const expected = headlessPictures(work);
     const { server, log } = await serve(pageDir);
     const url = `http://127.0.0.1:${server.address().port}/`;
-    const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', `--user-data-dir=${path.join(work, 'profile')}`,
-      '--window-size=1400,1200', 'about:blank'];
-    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-    browser = await puppeteer.launch({
-      executablePath: chromium, ignoreDefaultArgs: true, args, pipe: true, timeout: 60000, defaultViewport: null,
-    });
+    browser = await launchChromium(chromium, path.join(work, 'profile'));
     page = await browser.newPage();
     page.on('console', m => { if (process.env.ZELK_BROWSER_VERBOSE) console.log(`page: ${m.text()}`); });
     const pageErrors = [];
@@ -176,14 +150,7 @@ async function main() {
     check(await visible('#dropzone') && !(await visible('#stage')), 'and the drop zone is back');
 
     // The sample, dropped on the drop zone.
-    const bytes = fs.readFileSync(sample).toString('base64');
-    await page.evaluate((b64, name) => {
-      const raw = atob(b64), data = new Uint8Array(raw.length);
-      for (let i = 0; i < raw.length; ++i) data[i] = raw.charCodeAt(i);
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([data], name));
-      document.getElementById('dropzone').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
-    }, bytes, path.basename(sample));
+    await dropFile(page, sample);
     const settled = after => page.waitForFunction(d => zelkPage.settledDelivered >= d, { timeout: 30000 }, after);
     await settled(0);
     check(await visible('#stage') && !(await visible('#dropzone')), 'a dropped drawing shows the screen');
