@@ -11,7 +11,7 @@
 
 #include "convert_helper.h"
 #include "placed_drawings.h"
-#include "record_files.h"
+#include "support/record_files.h"
 #include "render/pass.h"
 
 namespace zelk::test {
