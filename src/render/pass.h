@@ -40,10 +40,6 @@ PointF block_base_point(const RenderContext& ctx, const InsertRecord& insert);
 // Fills ctx.block_bases from the drawing's block table.
 void gather_block_bases(RenderContext& ctx);
 
-// Scales by the insert's x and y scale, rotates about the block origin, moves to the
-// insertion point; in double precision, stored back as single precision.
-void transform_insert_point(float& x, float& y, const InsertRecord& insert);
-
 // The batch view's drawing: "out.rdx" rewound and drawn once over the drawing limits.
 void run_batch_view(RenderContext& ctx, std::FILE* out_rdx);
 
