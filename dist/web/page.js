@@ -84,7 +84,8 @@
     var names;
     try { names = FS.readdir(HOME + '/album'); } catch (e) { return; }
     names.filter(function (n) { return /\.pcx$/i.test(n) && page.offered.indexOf(n) < 0; }).sort().forEach(function (n) {
-      var bytes = FS.readFile(HOME + '/album/' + n);
+      var bytes;
+      try { bytes = FS.readFile(HOME + '/album/' + n); } catch (e) { return; }  // tried again next time
       page.offered.push(n);
       var item = document.createElement('li');
       item.appendChild(link(new Blob([bytes], { type: 'image/x-pcx' }), n, n));

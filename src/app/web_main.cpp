@@ -3,8 +3,8 @@
 // zelk_open with its name: the run is the one `zelk NAME` makes, from the conversion to the
 // exit routine, and its status comes back when the user has quit.
 #include <emscripten.h>
+#include <sys/stat.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +13,11 @@
 #include "app/device_view.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE int zelk_open(const char* name) {
+    // The page gives a name that starts with '-' as "./NAME", so it is never read as an option.
     const std::vector<std::string> args{name ? name : ""};
-    for (const std::string& a : args)
-        if (const auto status = zelk::answer_long_option(a, "zelk", "Usage: zelk DRAWING[.dxf]\n", stdout, stderr))
-            return *status;
+    // Emscripten starts with the mask 0777, which would make every file the run writes
+    // (out.rdx, the captures) unreadable to the page; a shell's usual mask instead.
+    umask(022);
     // Fresh for every drawing, as every start of the program is; on the heap, since the
     // screen's planes would take much of the page's stack.
     auto run = std::make_unique<zelk::Run>();
