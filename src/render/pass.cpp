@@ -242,13 +242,26 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         draw_insert(ctx, r, batch);
         break;
     }
+    case RecordKind::XLine: {
+        InfiniteLineRecord r = decode_infinite_line(body);
+        if (tf) {
+            // The direction is carried as the way from the point to one a unit along it.
+            float ax = r.x + r.dx, ay = r.y + r.dy;
+            move(r.x, r.y);
+            move(ax, ay);
+            r.dx = ax - r.x;
+            r.dy = ay - r.y;
+        }
+        draw_infinite_line(ctx, r);
+        break;
+    }
     default:
         break;
     }
     return ReadResult::Drawn;
 }
 
-bool is_entity(int kind) { return kind >= 1 && kind <= 9; }
+bool is_entity(int kind) { return is_entity_record(kind); }
 
 // A block file read from disk gets a small read-ahead buffer: quick to set up, and
 // allocating and freeing it does not make the heap grow and shrink at every insert as a
