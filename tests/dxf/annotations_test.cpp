@@ -7,8 +7,8 @@
 #include <set>
 #include <tuple>
 
-#include "dxf_fixtures.h"
-#include "dxf_generator.h"
+#include "support/dxf_fixtures.h"
+#include "support/dxf_generator.h"
 
 namespace zelk {
 namespace {

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "../dxf/dxf_fixtures.h"
-#include "../dxf/dxf_generator.h"
+#include "support/dxf_fixtures.h"
+#include "support/dxf_generator.h"
 #include "convert_helper.h"
-#include "record_files.h"
+#include "support/record_files.h"
 #include "render/extents.h"
 #include "render/pass.h"
 #include "viewer/setup_view.h"
