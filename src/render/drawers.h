@@ -59,6 +59,12 @@ void draw_infinite_line(RenderContext&, InfiniteLineRecord);
 // the box x0..x1, y0..y1; false when none does.
 bool clip_line_to_box(PointD p, PointD d, double t0, double t1, double x0, double y0, double x1, double y1,
                       PointD& a, PointD& b);
+struct PlaneMap;
+// An arc of the block's coordinates (a circle from 0 to 360) drawn through `map`: its 16 chords'
+// points are those of draw_arc_segments, each carried by the map, so unequal scales make an
+// ellipse and a mirror runs it the other way round, its ends on the mirrored points.
+void draw_mapped_arc(RenderContext&, std::string_view layer, float cx, float cy, float r, float a0, float a1,
+                     const PlaneMap& map);
 void draw_trace(RenderContext&, TraceRecord);
 void draw_solid(RenderContext&, SolidRecord);
 // Flood-fills the inside of the outline p1, p2, p3, p4 up to pixels of entity_colour.

@@ -13,7 +13,7 @@
 namespace zelk {
 namespace {
 
-using namespace zelk::testing;
+using namespace zelk::test;
 
 // The header's arrow size 0.5 and overall scale 2 (arrowheads 1 long), text height 0.25 (0.5
 // drawn), two decimals.
@@ -197,7 +197,7 @@ TEST(Attributes, InsertWithAVisibleAndAnInvisibleAttribute) {
     EXPECT_EQ(value.height, 1.5f);
     EXPECT_EQ(field_string(decode_text(recs[2].body.data()).text), "TITLE");
     // The block file holds its line and no text of the ATTDEF.
-    std::FILE* file = std::fopen((dir.path + block_file_name("TAGGED")).c_str(), "rb");
+    std::FILE* file = std::fopen((dir.path / block_file_name("TAGGED")).c_str(), "rb");
     ASSERT_NE(file, nullptr);
     const auto block = split_records(read_all(file));
     std::fclose(file);

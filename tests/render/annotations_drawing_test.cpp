@@ -18,7 +18,7 @@
 namespace zelk::test {
 namespace {
 
-using namespace zelk::testing;
+using namespace zelk::test;
 
 struct Converted {
     RenderFixture f;
