@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "devices/devices.h"
-#include "headless_options.h"
+#include "support/headless_options.h"
 #include "images/capture.h"
 #include "images/pcx.h"
 #include "pcx_decoders.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+
+using zelk::test::TempDir;
 
 namespace zelk {
 namespace {
@@ -40,7 +42,7 @@ struct Bench {
 
     Bench(const std::string& script, int px, int py, std::int16_t bg = 0) : background(bg) {
         std::string error;
-        if (!open_devices_with(dev, testing::headless_options(script), error)) ADD_FAILURE() << error;
+        if (!open_devices_with(dev, test::headless_options(script), error)) ADD_FAILURE() << error;
         Display& d = dev.display;
         enter_graphics_mode(d);
         if (bg == 7) set_palette_entry(d, 0, 44, 44, 44);
@@ -118,9 +120,9 @@ bool readout_shows(const Display& d, int column, int colour, const std::string& 
 // The file decoded by ImageMagick holds the screen rectangle between the two absolute corners.
 void expect_file_shows(const fs::path& file, const Bench& b, int x1, int y1, int x2, int y2) {
     ASSERT_TRUE(fs::exists(file)) << file;
-    testing::DecodedPicture pic;
+    test::DecodedPicture pic;
     std::string error;
-    ASSERT_TRUE(decode_pcx(testing::pcx_decoders().front(), file.string(), pic, error)) << error;
+    ASSERT_TRUE(decode_pcx(test::pcx_decoders().front(), file.string(), pic, error)) << error;
     ASSERT_EQ(pic.width, x2 - x1 + 1);
     ASSERT_EQ(pic.height, y2 - y1 + 1);
     int wrong = 0;

@@ -10,7 +10,9 @@
 #include "images/pcx.h"
 #include "images/resource.h"
 #include "pcx_decoders.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+
+using zelk::test::TempDir;
 
 namespace zelk {
 namespace {
@@ -162,8 +164,8 @@ void paint_pattern(Display& d) {
 }
 
 void expect_decoded_like_screen(const std::string& file, const Display& d, int x0, int y0, int w, int h) {
-    for (const auto& decoder : testing::pcx_decoders()) {
-        testing::DecodedPicture pic;
+    for (const auto& decoder : test::pcx_decoders()) {
+        test::DecodedPicture pic;
         std::string error;
         ASSERT_TRUE(decode_pcx(decoder, file, pic, error)) << error;
         ASSERT_EQ(pic.width, w) << decoder.name;
@@ -207,8 +209,8 @@ TEST_F(PcxFileTest, GreyBackgroundIsStoredAsBlack) {
     Bytes block(image_size(0, 0, 100, 100));
     save_image(d, 0, 0, 100, 100, block.data());
     ASSERT_EQ(write_pcx(block.data(), block.size(), path("grey.pcx")), PCX_WRITTEN);
-    for (const auto& decoder : testing::pcx_decoders()) {
-        testing::DecodedPicture pic;
+    for (const auto& decoder : test::pcx_decoders()) {
+        test::DecodedPicture pic;
         std::string error;
         ASSERT_TRUE(decode_pcx(decoder, path("grey.pcx"), pic, error)) << error;
         ASSERT_EQ(pic.width, 101);

@@ -8,7 +8,7 @@
 #include "records/interrupt.h"
 #include "render/pass.h"
 #include "text/text.h"
-#include "record_files.h"
+#include "support/record_files.h"
 #include "recording_canvas.h"
 #include "viewer/pointer_shapes.h"
 

@@ -8,8 +8,10 @@
 
 #include "devices/display.h"
 #include "records/program_exit.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "text/text.h"
+
+using zelk::test::TempDir;
 
 namespace zelk {
 namespace {
@@ -304,7 +306,7 @@ TEST(TextFont, HeightInPixels) {
 
 // The TEXT drawer looks its fonts up in the current directory.
 struct TextEntityFixture : testing::Test {
-    TempDir dir{true};
+    TempDir dir{TempDir::enter};
     Display d;
     TextState st;
     ScreenRect area{1, 1, 574, 430};
