@@ -37,10 +37,11 @@ constexpr int THUMBNAIL_SECONDS = 5;
 constexpr int EXIT_TOO_SLOW = 8;
 
 const char* const USAGE =
-    "Usage: zelk-render [-E] [-F] [-X:xmax] [-Y:ymax] [--extents] [--keep] [--size N] DRAWING.dxf PICTURE.png\n"
+    "Usage: zelk-render [-E] [-F] [-X:xmax] [-Y:ymax] [--extents] [--keep] [--size N] [--] DRAWING PICTURE.png\n"
     "       zelk-render --help | --version\n"
     "Draws the drawing over its limits as the batch view shows it and writes the picture as a\n"
-    "640x480 PNG. Messages go to standard error.\n"
+    "640x480 PNG. Both names are used as they are given (nothing is appended). Messages go to\n"
+    "standard error.\n"
     "\n"
     "Options:\n"
     "  -E          read only the ENTITIES section; everything is drawn in white\n"
@@ -52,6 +53,7 @@ const char* const USAGE =
     "  --keep      leave \"out.rdx\" and the block files in the current directory\n"
     "  --size N    a thumbnail: the picture scaled to fit N x N (N from 1 to 4096, 4:3 kept,\n"
     "              area-averaged), given up after 5 seconds\n"
+    "  --          the end of the options: the arguments after it are the two names\n"
     "  --help      show this text\n"
     "  --version   show the version\n"
     "\n"
@@ -205,9 +207,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> options, files;
     bool keep = false, extents = false;
     int size = 0;
+    bool names_only = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--keep") {
+        if (names_only) {
+            files.push_back(a);
+        } else if (a == "--") {
+            names_only = true;  // a file manager's names may start with '-'
+        } else if (a == "--keep") {
             keep = true;
         } else if (a == "--extents") {
             extents = true;
@@ -236,7 +243,10 @@ int main(int argc, char** argv) {
 
     zelk::Run run;
     options.push_back("-Q");
+    options.push_back("--");
     options.push_back(files[0]);
+    // The names are the files, as given: nothing is appended.
+    run.append_dxf_extension = false;
 
     // One private scratch directory holds "out.rdx" and the block files. It is made here, not
     // by the run, so that it is removed even when a thumbnail's child had to be ended.

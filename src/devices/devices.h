@@ -156,8 +156,10 @@ bool escape_sequence_complete(std::string_view bytes);
 // composed on top when `pointer` is given and visible.
 void compose_frame(const Display&, const MouseDriver* pointer, std::vector<std::uint8_t>& rgb);
 bool save_png(const Display&, const MouseDriver* pointer_or_null, const std::string& path);
-// Any picture as a PNG: rows top first, `channels` 3 (RGB) or 4 (RGBA) bytes a pixel. A file
-// that could not be written whole is removed; false then.
+// Any picture as a PNG: rows top first, `channels` 3 (RGB) or 4 (RGBA) bytes a pixel. Written
+// under a temporary name and renamed into place (devices/placed_file.h): a link of that name
+// is replaced, not followed, and a picture not written whole leaves no file; false then, with
+// errno the reason.
 bool write_png_file(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height,
                     int channels);
 // The picture the window really shows, read back from it; false without a window.

@@ -327,6 +327,53 @@ TEST(Album, PathOfACapture) {
     other.write("album", "not a directory");
     EXPECT_EQ(album_path(other.path, "a.pcx"), other.path / "a.pcx");
     EXPECT_EQ(album_path({}, "a.pcx"), fs::path("album") / "a.pcx") << "relative to the current directory";
+
+    // Anything but a real directory is no album, and the reason is given.
+    struct Case {
+        const char* what;
+        void (*plant)(const fs::path& base, const fs::path& elsewhere);
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a link to a directory", [](const fs::path& b, const fs::path& e) { fs::create_directory_symlink(e, b / "album"); },
+         "\"album\" is a link, not a directory"},
+        {"a link to nothing",
+         [](const fs::path& b, const fs::path& e) { fs::create_symlink(e / "new", b / "album"); },
+         "\"album\" is a link, not a directory"},
+        {"a file", [](const fs::path& b, const fs::path&) { std::ofstream(b / "album") << "x"; },
+         "\"album\" is not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir base, elsewhere;
+        c.plant(base.path, elsewhere.path);
+        std::string why;
+        EXPECT_EQ(album_path(base.path, "a.pcx", &why), base.path / "a.pcx");
+        EXPECT_EQ(why, c.why);
+        EXPECT_TRUE(fs::is_empty(elsewhere.path)) << "nothing is made where a link points";
+    }
+    std::string why = "untouched";
+    EXPECT_EQ(album_path(dir.path, "c.pcx", &why), dir.path / "album" / "c.pcx");
+    EXPECT_EQ(why, "untouched") << "a usable album needs no reason";
+}
+
+TEST(Album, ALinkInTheCapturesPlaceIsReplacedNotFollowed) {
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "a link to nothing" : "a link to the user's file");
+        Bench b("wait 10\nmove 200 200\nwait 3\nclick left\n", 300, 150);
+        TempDir elsewhere;
+        const fs::path target = elsewhere.path / "mine.txt";
+        if (!dangling) std::ofstream(target) << "the user's own text";
+        fs::create_directory(b.dir.path / "album");
+        fs::create_symlink(target, b.dir.path / "album" / "sshot000.pcx");
+        ASSERT_EQ(b.snapshot(), CaptureResult::Saved);
+        EXPECT_EQ(std::distance(fs::directory_iterator(b.dir.path / "album"), fs::directory_iterator()), 1)
+            << "no temporary file stays";
+        EXPECT_FALSE(fs::is_symlink(b.album("sshot000.pcx")));
+        expect_snapshot_of(b.album("sshot000.pcx"), b, 200, 200);
+        EXPECT_EQ(fs::exists(target), !dangling);
+        if (!dangling) EXPECT_EQ(fs::file_size(target), std::string("the user's own text").size());
+    }
 }
 
 TEST(Album, NoAlbumDirectoryMeansTheFileGoesBesideIt) {
@@ -344,7 +391,9 @@ TEST(Album, CaptureThatCannotBeWrittenIsNotCounted) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(take_snapshot(s, b.counts), CaptureResult::NotWritten);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "Can't write the capture " + (b.dir.path / "gone" / "sshot000.pcx").string() + "!\n");
+    const std::string file = (b.dir.path / "gone" / "sshot000.pcx").string();
+    EXPECT_EQ(out, "\"album\" cannot be made (No such file or directory), so the capture is written as " + file +
+                       ".\nCan't write the capture " + file + ": No such file or directory!\n");
     EXPECT_EQ(b.counts.snapshot_count, 0);
     EXPECT_EQ(b.changed(false), 0);
     EXPECT_EQ(b.changed(true), 0) << "the readout is not written";

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -150,6 +156,32 @@ TEST_F(PcxFileTest, FailuresSayTheFileWasNotWritten) {
         const Bytes big = image_block_from_pixels(640, 64, Bytes(640 * 64, 9));
         EXPECT_EQ(write_pcx(big.data(), big.size(), "/dev/full"), PCX_CANNOT_WRITE);
     }
+}
+
+TEST_F(PcxFileTest, AWriteThatFailsLeavesTheOldFileAndNothingElse) {
+    // The file size limit stands in for a full disk: a forked child writes with a limit of
+    // 4 KB, so the header and the first lines fit and a later write fails.
+    dir.write("old.pcx", "an older capture");
+    Bytes pixels(640 * 64);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 640) % 16);
+    const Bytes big = image_block_from_pixels(640, 64, pixels);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        errno = 0;
+        const int result = write_pcx(big.data(), big.size(), path("old.pcx"));
+        _exit(result == PCX_CANNOT_WRITE && errno == EFBIG ? 0 : 1);
+    }
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the failure is reported, with its reason";
+    const Bytes old = read_file(path("old.pcx"));
+    EXPECT_EQ(std::string(old.begin(), old.end()), "an older capture");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1)
+        << "no partial or temporary file";
 }
 
 // A screen area with every colour, an odd width and plane bytes of all kinds.
