@@ -4,8 +4,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 #include "viewer/distance.h"
 #include "viewer/readouts.h"
@@ -231,6 +236,134 @@ TEST(Session, ALimitsBorderOfTheScreensShapeOrNarrowerShowsWhole) {
         EXPECT_GT(top_row, (right - left) * 9 / 10);
         EXPECT_GT(bottom_row, (right - left) * 9 / 10);
         EXPECT_GT(lit, 1000);
+    }
+}
+
+// Esc or a right click, at either click of W and D or at C's one: the band or line goes, the
+// view stays, nothing is redrawn, and the loop runs on as before.
+TEST(Session, EscAndARightClickAbandonAPick) {
+    struct Case {
+        int key;
+        const char* before;  // what the pick is shown first
+        const char* end;
+    };
+    const char* first = "wait 10\nmove 150 150\nwait 3\n";
+    const char* second = "wait 10\nclick left 100 100\nmove 200 160\nwait 3\nmove 250 180\nwait 3\n";
+    const Case cases[] = {
+        {'W', first, "key esc"},  {'W', first, "click right"},  {'W', second, "key esc"}, {'W', second, "click right"},
+        {'C', first, "key esc"},  {'C', first, "click right"},  {'D', first, "key esc"},  {'D', first, "click right"},
+        {'D', second, "key esc"}, {'D', second, "click right"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, char(c.key)) + ", " + c.end + (c.before == second ? " after the first click" : ""));
+        ViewerRig rig(diagonal({0, 0, 100, 100}));
+        enter_viewer(rig.v());
+        Display& d = rig.display();
+        set_colour(d, 12);
+        set_pixel(d, 3, 3);  // stays only while nothing is redrawn
+        const std::vector<int> before = area_pixels(d);
+        const ViewWindow view = rig.v().view_window;
+        rig.play(std::string(c.before) + c.end + "\nwait 3\n");
+        rig.key(c.key);
+        ASSERT_TRUE(poll_viewer(rig.v()));
+        EXPECT_EQ(area_pixels(d), before);
+        EXPECT_EQ(rig.v().view_window.x_min, view.x_min);
+        EXPECT_EQ(rig.v().view_window.x_max, view.x_max);
+        EXPECT_EQ(rig.v().view_window.y_min, view.y_min);
+        EXPECT_EQ(rig.v().view_window.y_max, view.y_max);
+        EXPECT_EQ(d.write_mode, WriteMode::Replace);
+        EXPECT_EQ(d.line_style, 0xFFFF);
+        EXPECT_TRUE(rig.devices.keys.codes.empty()) << "the Esc was taken";
+        EXPECT_EQ(status_line(d, LENGTH_FIELD.row, LENGTH_FIELD.column, 4), "    ") << "no figures of a measurement";
+        // The loop goes on: the next command is a plain zoom in.
+        rig.key('+');
+        ASSERT_TRUE(poll_viewer(rig.v()));
+        EXPECT_FLOAT_EQ(rig.v().view_window.x_min, 25);
+    }
+}
+
+// A PCX file's pixels as colour indexes, row by row (16 colours in four planes, run-length coded).
+std::vector<int> pcx_pixels(const std::filesystem::path& file, int& width, int& height) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    width = height = 0;
+    if (b.size() < 128) return {};
+    width = (b[8] | b[9] << 8) - (b[4] | b[5] << 8) + 1;
+    height = (b[10] | b[11] << 8) - (b[6] | b[7] << 8) + 1;
+    const int planes = b[65], per_line = b[66] | b[67] << 8;
+    std::vector<std::uint8_t> raw;
+    for (std::size_t i = 128; i < b.size() && raw.size() < std::size_t(per_line * planes * height);) {
+        int count = 1;
+        std::uint8_t v = b[i++];
+        if ((v & 0xC0) == 0xC0 && i < b.size()) {
+            count = v & 0x3F;
+            v = b[i++];
+        }
+        raw.insert(raw.end(), std::size_t(count), v);
+    }
+    std::vector<int> out;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int index = 0;
+            for (int p = 0; p < planes; ++p) {
+                const std::size_t at = std::size_t((y * planes + p) * per_line + x / 8);
+                if (at < raw.size()) index |= ((raw[at] >> (7 - x % 8)) & 1) << p;
+            }
+            out.push_back(index);
+        }
+    return out;
+}
+
+// The largest photo, corner to corner of the drawing area, holds the whole area and nothing
+// of its yellow frame; the largest snapshot at the bottom right holds no frame either.
+TEST(Session, TheLargestCapturesHoldTheDrawingAreaAndNoFrame) {
+    struct Case {
+        const char* what;
+        int key;
+        const char* script;
+        const char* file;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"photo", 0x4400, "wait 10\nmove 0 0\nwait 3\nclick left\nwait 5\nmove 639 479\nwait 3\nclick left\nwait 3\n",
+         "photo000.pcx", 574, 430},
+        {"snapshot at the bottom right", 0x4300, "wait 10\nmove 639 479\nwait 3\nclick left\nwait 3\n", "sshot000.pcx", 101,
+         101},
+        {"snapshot at the top left", 0x4300, "wait 10\nmove 0 0\nwait 3\nclick left\nwait 3\n", "sshot000.pcx", 101, 101},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A square round the whole drawing area (the limits' view is 133 wide and 100 high), so
+        // its edges lie in the area's outermost columns and rows.
+        RecordBytes border;
+        const float x0 = -100.0f / 6, x1 = 100 + 100.0f / 6;
+        border.line(x0, 0, x1, 0).line(x1, 0, x1, 100).line(x1, 100, x0, 100).line(x0, 100, x0, 0);
+        test::TempDir dir;
+        ViewerRig rig(border);
+        rig.v().capture_directory = dir.path;
+        enter_viewer(rig.v());
+        rig.play(c.script);
+        rig.key(c.key);
+        ASSERT_TRUE(poll_viewer(rig.v()));
+        int width = 0, height = 0;
+        const std::vector<int> p = pcx_pixels(dir.path / "album" / c.file, width, height);
+        ASSERT_EQ(width, c.width);
+        ASSERT_EQ(height, c.height);
+        int frame = 0, lines = 0;
+        for (int v : p) {
+            frame += v == 14;
+            lines += v == 15;
+        }
+        EXPECT_EQ(frame, 0) << "no pixel of the yellow frame";
+        // The border's pixels in the capture's outer rows and columns: what the area shows there.
+        EXPECT_GT(lines, 0);
+        if (c.width == 574) {
+            const Display& d = rig.display();
+            for (int y = 0; y < height; y += 43)
+                for (int x = 0; x < width; x += 41) EXPECT_EQ(p[std::size_t(y * width + x)], screen_pixel(d, x + 1, y + 1));
+            EXPECT_EQ(p[0], screen_pixel(d, 1, 1)) << "from the area's first column and row";
+            EXPECT_EQ(p.back(), screen_pixel(d, 574, 430)) << "to its last";
+        }
     }
 }
 
