@@ -18,7 +18,7 @@
 namespace zelk {
 
 #ifndef ZELK_VERSION
-#define ZELK_VERSION "1.0"
+#error "ZELK_VERSION comes from the version of the CMake project"
 #endif
 
 const char* const BANNER = "ZELK " ZELK_VERSION "  Viewer for DXF drawings of releases 10 and 11";

@@ -20,7 +20,7 @@ constexpr int EXIT_OK = 0, EXIT_CANNOT_READ = 1, EXIT_CANNOT_WRITE = 2, EXIT_NO_
               EXIT_NO_DISPLAY = 5, EXIT_CONVERSION = 6, EXIT_FONT = 7;
 
 extern const char* const BANNER;
-// The version the build was made as, "1.0".
+// The version the build was made as: the CMake project's.
 extern const char* const VERSION;
 
 // A bad command line: zelk-render's, and any "--word" the programs do not know.

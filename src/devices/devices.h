@@ -144,7 +144,6 @@ void wait_for_two_keys(Devices&);
 
 // Console.
 void console_print(std::string_view text);
-bool console_read_line(std::string& line);  // false at the end of the input
 // One key from the terminal in raw mode, without echo: its byte, or 0 for a function or
 // cursor key, whose whole escape sequence is read; -1 when standard input is no terminal.
 int console_read_key();

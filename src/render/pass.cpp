@@ -11,6 +11,7 @@
 #include "records/interrupt.h"
 #include "records/record_io.h"
 #include "render/drawers.h"
+#include "render/insert_transform.h"
 #include "render/layers.h"
 #include "render/parallel_pass.h"
 #include "render/render_context.h"
@@ -19,30 +20,6 @@
 #include "viewer/setup_view.h"
 
 namespace zelk {
-
-namespace {
-
-// An insert's transform with its cosine and sine worked out once, not once per point.
-struct InsertTransform {
-    const InsertRecord& insert;
-    double c, s;
-    explicit InsertTransform(const InsertRecord& ins) : insert(ins) {
-        const double theta = ins.rotation / 180.0 * 3.1415927;
-        c = std::cos(theta);
-        s = std::sin(theta);
-    }
-    void apply(float& x, float& y) const {
-        const double sx = double(x) * insert.x_scale, sy = double(y) * insert.y_scale;
-        x = float(sx * c - sy * s + insert.x);
-        y = float(sx * s + sy * c + insert.y);
-    }
-};
-
-}  // namespace
-
-void transform_insert_point(float& x, float& y, const InsertRecord& insert) {
-    InsertTransform(insert).apply(x, y);
-}
 
 namespace {
 

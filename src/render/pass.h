@@ -33,10 +33,6 @@ void draw_block_file(RenderContext& ctx, std::FILE* file, InsertRecord insert, i
 // itself), one past MAX_INSERT_DEPTH, and any once the pass's block record budget is spent.
 void draw_insert(RenderContext& ctx, InsertRecord insert, int batch);
 
-// Scales by the insert's x and y scale, rotates about the block origin, moves to the
-// insertion point; in double precision, stored back as single precision.
-void transform_insert_point(float& x, float& y, const InsertRecord& insert);
-
 // The batch view's drawing: "out.rdx" rewound and drawn once over the drawing limits.
 void run_batch_view(RenderContext& ctx, std::FILE* out_rdx);
 

@@ -144,6 +144,18 @@ TEST(ManualPages, RenderWithoutWarnings) {
     if (!linted) GTEST_SKIP() << "neither groff nor mandoc is installed (tools/setup-deps.sh installs them)";
 }
 
+// The version is the CMake project's; the pages are written by hand and must follow it.
+TEST(ManualPages, CarryTheProjectVersion) {
+    for (const char* page : {"zelk.1", "zelk-render.1"}) {
+        SCOPED_TRACE(page);
+        std::ifstream in(kDist / page);
+        std::string title;
+        std::getline(in, title);
+        EXPECT_EQ(title.rfind(".TH ", 0), 0u) << title;
+        EXPECT_NE(title.find(std::string("\"ZELK ") + ZELK_VERSION + "\""), std::string::npos) << title;
+    }
+}
+
 TEST(ManualPages, NameEveryOptionTheHelpNames) {
     if (!have_tool("groff")) GTEST_SKIP() << "groff is not installed (tools/setup-deps.sh installs groff-base)";
     struct Case {

@@ -384,13 +384,9 @@ struct PipedInput {
     }
 };
 
-TEST(Console, LinesAndKeysFromAPipe) {
+TEST(Console, KeysFromAPipe) {
     PipedInput in("plan\r\nsecond\n\nlast");
     ASSERT_GE(in.saved, 0);
-    std::string line;
-    std::vector<std::string> got;
-    while (console_read_line(line)) got.push_back(line);
-    EXPECT_EQ(got, (std::vector<std::string>{"plan", "second", "", "last"}));
     // No terminal: a key wait returns at once instead of hanging.
     EXPECT_EQ(console_read_key(), -1);
     Devices dev;  // graphics mode off: the terminal is asked, and answers nothing

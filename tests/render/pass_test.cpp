@@ -6,6 +6,7 @@
 #include <string>
 
 #include "records/interrupt.h"
+#include "render/insert_transform.h"
 #include "render/pass.h"
 #include "text/text.h"
 #include "support/record_files.h"
@@ -199,7 +200,7 @@ TEST(DrawRecordFile, HiddenLayersDrawNothingAnywhere) {
     EXPECT_EQ(f.recorder.only(Op::Pixel).size(), 1u);
 }
 
-TEST(TransformInsertPoint, ScaleThenRotateThenMove) {
+TEST(InsertTransform, ScaleThenRotateThenMove) {
     struct Case {
         const char* label;
         float x, y, ix, iy, xs, ys, rotation, ex, ey;
@@ -216,7 +217,7 @@ TEST(TransformInsertPoint, ScaleThenRotateThenMove) {
         InsertRecord ins;
         ins.x = c.ix, ins.y = c.iy, ins.x_scale = c.xs, ins.y_scale = c.ys, ins.rotation = c.rotation;
         float x = c.x, y = c.y;
-        transform_insert_point(x, y, ins);
+        InsertTransform(ins).apply(x, y);
         EXPECT_NEAR(x, c.ex, 1e-5) << c.label;
         EXPECT_NEAR(y, c.ey, 1e-5) << c.label;
     }

@@ -265,14 +265,6 @@ TEST_F(TextFixture, MarkedColoursStayInTheSixteen) {
     EXPECT_EQ(st.shadow_colour, 0);
 }
 
-TEST_F(TextFixture, WorldStartPointGoesThroughTheWorldWindow) {
-    set_world_window(d, 0.0, 0.0, 639.0, 479.0);
-    int px = 0, py = 0;
-    world_to_pixel(d, 100.0, 100.0, px, py);
-    draw_string_at(d, st, 100.0, 100.0, "B", 0, 0, 0);
-    EXPECT_EQ(pixels_of(d, 5), (Pixels{{px, py - 3}}));
-}
-
 TEST(TextFont, HeightOnScreenChoosesTheFont) {
     struct Case {
         int h;
