@@ -18,6 +18,7 @@
 #include "support/record_files.h"
 #include "test_drawings.h"
 #include "render/pass.h"
+#include "support/corpus.h"
 
 namespace zelk::test {
 namespace {
@@ -145,7 +146,7 @@ TEST(PictureHashes, GeneratedDrawing) {
 }
 
 TEST(PictureHashes, CorpusDrawings) {
-    if (!fs::is_directory(ZELK_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << ZELK_CORPUS_DIR;
+    ZELK_REQUIRE_CORPUS(ZELK_CORPUS_DIR);
     const std::vector<fs::path> files = dxf_files_in(ZELK_CORPUS_DIR);
     std::vector<Computed> computed;
     for (const fs::path& p : files) draw_views(p, p.filename().string(), computed);
