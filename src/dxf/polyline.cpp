@@ -28,6 +28,7 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
     std::int16_t vertex_mask = 0;
     bool closed = false;
     double extrusion[3] = {0, 0, 1};
+    int mesh_m = 0, mesh_n = 0;  // a polygon mesh's vertex counts (71, 72)
 
     // Polyline groups. Every token that is not the value of a known group is looked at as a
     // group code. A polyline without vertices ends at its SEQEND here rather than reading on
@@ -35,8 +36,11 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
     while (!r.is("VERTEX") && !r.is("SEQEND")) {
         const int code = parse_int(r.token());
         if (!r.next()) break;
-        if (code == 8 || code == 40 || code == 41 || code == 70 || code == 210 || code == 220 || code == 230) {
-            if (code == 8) {
+        if (code == 8 || code == 40 || code == 41 || code == 70 || code == 71 || code == 72 || code == 210 ||
+            code == 220 || code == 230) {
+            if (code == 71 || code == 72) {
+                (code == 71 ? mesh_m : mesh_n) = parse_int(r.token());
+            } else if (code == 8) {
                 set_field(rec.layer, r.token());
             } else if (code == 70) {
                 rec.flags = parse_int16(r.token());
@@ -51,7 +55,13 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
         }
     }
 
-    // A 3D polyline's and a mesh's vertices lie in the world: only a 2D polyline has a plane of
+    // A mesh is its faces' edges, not one chain through its vertices.
+    if (rec.flags & (16 | 64)) {
+        read_mesh_vertices(r, out, rec.layer, rec.flags, mesh_m, mesh_n);
+        return;
+    }
+
+    // A 3D polyline's vertices lie in the world: only a 2D polyline has a plane of
     // its own and arcs between its vertices.
     const bool flat = (rec.flags & (8 | 16 | 64)) == 0;
     const std::optional<PlaneMap> plane =

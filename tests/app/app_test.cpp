@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/process.h"
 #include "program_fixtures.h"
 #include "records/program_exit.h"
 
@@ -206,6 +207,48 @@ TEST(ExitRoutine, RemovesTheBlockFilesItWroteAndKeepsOutRdx) {
         EXPECT_EQ(finish_program(run, code), code);
         EXPECT_EQ(waits, code != 0 ? 1 : 0);
     }
+}
+
+// Scratch directories left by killed runs go; nothing else in the temporary directory does.
+TEST(ScratchDirectory, OnlyStaleOnesOfThisUserAreRemoved) {
+    TempDir tmp;
+    const std::string base = tmp.path.string();
+    auto make = [&](const std::string& name, bool marked) {
+        fs::create_directory(tmp.path / name);
+        tmp.write(name + "/B.blx", "block");
+        if (marked) tmp.write(name + "/.zelk-scratch", "");
+    };
+    make("zelk-stale1", true);      // a killed run's: marked, and nobody holds its lock
+    make("zelk-nomark", false);     // not made by the programs (or not yet marked)
+    make("zelk-toolong1", true);    // not a name the programs make
+    make("other-abcdef", true);
+    fs::create_directory(tmp.path / "elsewhere");
+    tmp.write("elsewhere/.zelk-scratch", "");
+    fs::create_directory_symlink(tmp.path / "elsewhere", tmp.path / "zelk-linked");
+    // A live run's, made with this process's own lock on it.
+    setenv("TMPDIR", base.c_str(), 1);
+    const std::string live = make_scratch_directory();
+    unsetenv("TMPDIR");
+    ASSERT_FALSE(live.empty());
+    EXPECT_FALSE(fs::exists(tmp.path / "zelk-stale1")) << "made after removing the stale one";
+    make("zelk-stale2", true);
+
+    // Another process looks, as a later run does: flock locks are per open file, so the lock
+    // this process holds counts for it.
+    const pid_t child = fork();
+    if (child == 0) {
+        remove_stale_scratch_directories(base);
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    EXPECT_FALSE(fs::exists(tmp.path / "zelk-stale2"));
+    EXPECT_TRUE(fs::is_directory(live)) << "a live run's stays";
+    for (const char* kept : {"zelk-nomark/B.blx", "zelk-toolong1/B.blx", "other-abcdef/B.blx",
+                             "elsewhere/.zelk-scratch"})
+        EXPECT_TRUE(tmp.exists(kept)) << kept;
+    EXPECT_TRUE(fs::is_symlink(tmp.path / "zelk-linked"));
+    remove_scratch_directory(live);
+    EXPECT_FALSE(fs::exists(live));
 }
 
 // ---- The built program, run in a fresh directory as a user runs it. ----

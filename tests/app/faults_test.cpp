@@ -15,6 +15,7 @@
 #include <cstring>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "program_fixtures.h"
@@ -347,6 +348,76 @@ TEST(Faults, SignalDuringTheConversionLeavesThePreviousOutRdxAndNoFiles) {
             EXPECT_EQ(said, "");
         }
     }
+    sigaction(SIGPIPE, &saved, nullptr);
+}
+
+// The processes whose parent is `parent`, from /proc.
+std::vector<pid_t> children_of(pid_t parent) {
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(e.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        // pid (comm) state ppid ...: comm may hold blanks, so read after its last ')'.
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        char state = 0;
+        long ppid = 0;
+        if (rest >> state >> ppid && ppid == parent) found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+// Gone, or a zombie that no longer runs.
+bool process_gone(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return true;
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+TEST(Faults, AThumbnailNeverOutlivesItsCaller) {
+    struct sigaction ignore {}, saved{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &saved);
+    TempDir d;
+    fs::create_directory(d.path / "tmp");
+    d.write("big.dxf", house(20000));
+    GatedRun run(d, kRender + " --size 64 big.dxf picture.png");
+    ASSERT_GE(run.gate, 0) << "the drawing was never read: " << d.read(".out");
+    run.open_gate(2);
+    for (int i = 0; i < 3000 && !any_block_file_below(d.path / "tmp") && !run.exited(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(any_block_file_below(d.path / "tmp")) << "the child did not get to the blocks";
+    const std::vector<pid_t> children = children_of(run.pid);
+    ASSERT_EQ(children.size(), 1u) << "one drawing child";
+    const pid_t child = children[0];
+
+    // A file manager's own timeout: the caller is killed outright.
+    kill(run.pid, SIGKILL);
+    EXPECT_EQ(run.wait(), -1);
+    const auto killed = std::chrono::steady_clock::now();
+    while (!process_gone(child) && std::chrono::steady_clock::now() - killed < std::chrono::seconds(1))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(process_gone(child)) << "the child still runs a second after its caller was killed";
+    if (!process_gone(child)) kill(child, SIGKILL);
+
+    // Were the child still there, the drawing's reads would now go on to the end.
+    close(run.gate);
+    run.gate = -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(names_in(d.path), (std::set<std::string>{".out", "big.dxf", "gate", "tmp"})) << "no picture";
+
+    // The killed run's scratch directory is recognised and removed by the next run.
+    d.write("small.dxf", house());
+    EXPECT_EQ(shell(d, environment(d) + " " + kRender + " --size 64 small.dxf small.png"), 0);
+    EXPECT_TRUE(d.exists("small.png"));
+    EXPECT_TRUE(files_below(d.path / "tmp").empty()) << "no scratch directory left";
     sigaction(SIGPIPE, &saved, nullptr);
 }
 
