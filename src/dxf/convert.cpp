@@ -78,6 +78,7 @@ void read_entities(DxfReader& r, RecordWriter& out) {
             case RecordKind::Ellipse: read_ellipse(r, out); break;
             case RecordKind::Spline: read_spline(r, out); break;
             case RecordKind::MText: read_mtext(r, out); break;
+            case RecordKind::Hatch: read_hatch(r, out); break;
             default: break;  // 3DFACE and everything else is passed over token by token
         }
         if (!r.next()) return;

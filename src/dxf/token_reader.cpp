@@ -261,7 +261,7 @@ void TokenReader::read_raw_line(std::string& line, std::size_t limit) {
 }
 
 RecordKind keyword_code(std::string_view token) {
-    static constexpr std::array<std::pair<std::string_view, RecordKind>, 29> kKeywords{{
+    static constexpr std::array<std::pair<std::string_view, RecordKind>, 30> kKeywords{{
         {"LINE", RecordKind::Line},           {"POLYLINE", RecordKind::Polyline},
         {"TEXT", RecordKind::Text},           {"CIRCLE", RecordKind::Circle},
         {"ARC", RecordKind::Arc},             {"TRACE", RecordKind::Trace},
@@ -277,6 +277,7 @@ RecordKind keyword_code(std::string_view token) {
         {"3DFACE", RecordKind::Face3d},
         {"LWPOLYLINE", RecordKind::LwPolyline}, {"ELLIPSE", RecordKind::Ellipse},
         {"SPLINE", RecordKind::Spline},       {"MTEXT", RecordKind::MText},
+        {"HATCH", RecordKind::Hatch},
     }};
     // Most tokens are numbers; no keyword starts with a digit other than 3DFACE.
     if (token.empty() || (token[0] >= '0' && token[0] <= '9' && token[0] != '3')) return RecordKind::Unknown;

@@ -269,6 +269,37 @@ PolylineRecord decode_polyline(const std::uint8_t* in) {
     return r;
 }
 
+void encode(const FillHeader& h, std::uint8_t* out) {
+    Out o{out};
+    o.chars(h.layer, 32);
+    o.i16(h.colour);
+    o.i16(h.flags);
+    for (const std::int32_t n : {h.ring_count, h.point_count, h.line_count}) {
+        o.u16(static_cast<std::uint16_t>(static_cast<std::uint32_t>(n)));
+        o.u16(static_cast<std::uint16_t>(static_cast<std::uint32_t>(n) >> 16));
+    }
+}
+
+FillHeader decode_fill_header(const std::uint8_t* in) {
+    FillHeader h;
+    In i{in};
+    i.chars(h.layer, 32);
+    h.colour = i.i16();
+    h.flags = i.i16();
+    auto count = [&i](std::int32_t limit) {
+        const std::uint32_t lo = i.u16(), hi = i.u16();
+        return std::clamp(static_cast<std::int32_t>(lo | (hi << 16)), std::int32_t{0}, limit);
+    };
+    h.ring_count = count(FILL_MAX_RINGS);
+    h.point_count = count(FILL_MAX_POINTS);
+    h.line_count = count(FILL_MAX_LINES);
+    return h;
+}
+
+std::size_t fill_payload_size(const FillHeader& h) {
+    return std::size_t(h.ring_count) * 4 + std::size_t(h.point_count) * 8 + std::size_t(h.line_count) * 16;
+}
+
 std::size_t record_body_size(int kind) {
     switch (kind) {
         case 1: return kLineRecordSize;
@@ -280,6 +311,7 @@ std::size_t record_body_size(int kind) {
         case 7: return kSolidRecordSize;
         case 8: return kPointRecordSize;
         case 9: return kInsertRecordSize;
+        case int(RecordKind::Fill): return kFillHeaderSize;
         default: return 0;
     }
 }

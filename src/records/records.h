@@ -17,7 +17,9 @@ enum class RecordKind : std::int8_t {
     Layer = 15, LimMin = 16, LimMax = 17, FillMode = 18, GridMode = 19, GridUnit = 20,
     AcadVer = 21, TdCreate = 22, TdUpdate = 23, TdInDwg = 24, Face3d = 25,
     // Entities of later releases: keyword codes only, converted into the records above.
-    LwPolyline = 26, Ellipse = 27, Spline = 28, MText = 29, Unknown = -1
+    LwPolyline = 26, Ellipse = 27, Spline = 28, MText = 29, Hatch = 32,
+    // A hatch as drawn: its boundary rings, filled or not, and its pattern's line pieces.
+    Fill = 33, Unknown = -1
 };
 
 struct VertexRecord {
@@ -95,6 +97,35 @@ constexpr std::size_t kVertexRecordSize = 18, kLineRecordSize = 56, kCircleRecor
                       kSolidRecordSize = 80, kInsertRecordSize = 72, kTextRecordSize = 214,
                       kPolylineRecordSize = 1838;
 
+// A HATCH as the pass draws it: a fixed header, then `ring_count` ring sizes (int32 each),
+// `point_count` boundary points (x, y floats) in ring order, and `line_count` pattern pieces
+// (x1, y1, x2, y2 floats). The rings together bound the hatched area by the even-odd rule.
+// FILL_SOLID: the area is filled in its colour when fill display is on and fast display off,
+// and outlined otherwise. FILL_OUTLINE: the rings are drawn as lines (a pattern too dense to
+// draw). The pieces are drawn as lines in every case.
+constexpr std::int16_t FILL_SOLID = 1, FILL_OUTLINE = 2;
+// Bounds of one record, so that no hatch can make a record the pass cannot hold: what the
+// converter keeps of a larger hatch, and what a reader takes a larger count in a file for.
+constexpr std::int32_t FILL_MAX_RINGS = 10'000, FILL_MAX_POINTS = 100'000, FILL_MAX_LINES = 20'000;
+// The colour field: a palette index, or FILL_LAYER_COLOUR for the layer's.
+constexpr std::int16_t FILL_LAYER_COLOUR = -1;
+
+struct FillHeader {
+    char layer[32]{};
+    std::int16_t colour = FILL_LAYER_COLOUR;
+    std::int16_t flags = 0;
+    std::int32_t ring_count = 0, point_count = 0, line_count = 0;
+};
+
+constexpr std::size_t kFillHeaderSize = 48;
+
+void encode(const FillHeader&, std::uint8_t* out);
+// The counts are held to 0 and the bounds above, so that every reader of a record file steps
+// over the same bytes, whatever a damaged file holds.
+FillHeader decode_fill_header(const std::uint8_t* in);
+// The bytes that follow the header of `h`.
+std::size_t fill_payload_size(const FillHeader& h);
+
 // encode writes exactly the record's size in bytes (little-endian, IEEE single); decode reads it.
 void encode(const VertexRecord&, std::uint8_t* out);
 void encode(const LineRecord&, std::uint8_t* out);
@@ -134,8 +165,11 @@ InsertRecord decode_insert(const std::uint8_t* in);
 TextRecord decode_text(const std::uint8_t* in);
 PolylineRecord decode_polyline(const std::uint8_t* in);
 
-// Body bytes after the kind byte for kinds 1..9, 0 for every other kind.
+// Body bytes after the kind byte for kinds 1..9, the header's for a Fill record (its payload
+// follows: fill_payload_size), 0 for every other kind.
 std::size_t record_body_size(int kind);
+// Kinds 1 to 9 and Fill: the records a pass draws; every other byte is passed over alone.
+inline bool is_entity_kind(int kind) { return (kind >= 1 && kind <= 9) || kind == int(RecordKind::Fill); }
 
 // The one rule for a block's file name: the first 8 characters of the name, then ".blx".
 // Every character that is not a letter, a digit, '-', '_' or '$' becomes '_', and an empty

@@ -133,7 +133,7 @@ namespace {
 template <class Reader>
 void draw_block_records(RenderContext& ctx, Reader& reader, const InsertRecord& insert, int batch);
 
-// Reads the body of a record of kind 1 to 9 and hands it to its drawer, carried by `tf`
+// Reads the body of a record of kind 1 to 9 or Fill and hands it to its drawer, carried by `tf`
 // when it comes from a block file. FileEnded when the file stops inside the record: what was
 // read of it is not drawn.
 template <class Reader>
@@ -231,6 +231,36 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         draw_point(ctx, r);
         break;
     }
+    case RecordKind::Fill: {
+        const FillHeader h = decode_fill_header(body);
+        ctx.fill_bytes.resize(fill_payload_size(h));
+        const std::uint8_t* p = ctx.fill_bytes.empty() ? ctx.fill_bytes.data()
+                                                        : reader.take(ctx.fill_bytes.size(), ctx.fill_bytes.data());
+        if (!p) return ReadResult::FileEnded;
+        // The ring sizes share out the points; a damaged file's sizes are held to those there are.
+        ctx.fill_sizes.resize(std::size_t(h.ring_count));
+        std::int32_t left = h.point_count;
+        for (int& size : ctx.fill_sizes) {
+            const std::int32_t n = std::int32_t(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
+                                                (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24));
+            size = std::clamp(n, std::int32_t{0}, left);
+            left -= size;
+            p += 4;
+        }
+        auto points = [&](std::vector<double>& into, std::size_t n) {
+            into.resize(2 * n);
+            for (std::size_t i = 0; i < n; ++i, p += 8) {
+                float x = decode_f32(p), y = decode_f32(p + 4);
+                move(x, y);
+                into[2 * i] = x;
+                into[2 * i + 1] = y;
+            }
+        };
+        points(ctx.fill_xy, std::size_t(h.point_count));
+        points(ctx.fill_lines, 2 * std::size_t(h.line_count));
+        draw_fill(ctx, h, ctx.fill_sizes.data(), ctx.fill_xy.data(), ctx.fill_lines.data());
+        break;
+    }
     case RecordKind::Insert: {
         InsertRecord r = decode_insert(body);
         if (insert) {
@@ -248,7 +278,7 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
     return ReadResult::Drawn;
 }
 
-bool is_entity(int kind) { return kind >= 1 && kind <= 9; }
+bool is_entity(int kind) { return is_entity_kind(kind); }
 
 // A block file read from disk gets a small read-ahead buffer: quick to set up, and
 // allocating and freeing it does not make the heap grow and shrink at every insert as a
