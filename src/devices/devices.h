@@ -34,7 +34,7 @@ constexpr std::uint8_t SCAN_F1 = 0x3B, SCAN_F2 = 0x3C, SCAN_F3 = 0x3D, SCAN_F4 =
 // the one or two codes of that key. False for a name that is no key.
 bool key_codes_for_name(std::string_view name, std::vector<std::uint8_t>& codes);
 
-// One event of a headless input script (see the README for the format).
+// One event of a headless input script (docs/input-scripts.md gives the format).
 struct ScriptEvent {
     enum class Kind { Key, Move, Press, Release, Click, Wait, Shot, Quit } kind = Kind::Wait;
     std::vector<std::uint8_t> codes;  // Key
