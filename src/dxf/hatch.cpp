@@ -22,15 +22,17 @@ double radians(double degrees) { return degrees / 180.0 * PI; }
 // FILL_MAX_POINTS points in all: what comes after is counted and passed over.
 struct RingSet {
     std::vector<std::vector<Point2>> rings;
+    std::vector<int> path_flags;  // group 92 of each ring's path
     std::size_t points = 0;
     bool cut = false;  // something was passed over
 
     std::size_t room() const { return std::size_t(FILL_MAX_POINTS) - points; }
-    std::vector<Point2>* start() {
+    std::vector<Point2>* start(int flags) {
         if (rings.size() >= std::size_t(FILL_MAX_RINGS)) {
             cut = true;
             return nullptr;
         }
+        path_flags.push_back(flags);
         return &rings.emplace_back();
     }
     void add(std::vector<Point2>& ring, Point2 p) {
@@ -55,9 +57,47 @@ struct RingSet {
         if (ring.size() < 3) {
             points -= ring.size();
             rings.pop_back();
+            path_flags.pop_back();
         }
     }
 };
+
+// Whether p lies inside an odd number of the rings.
+bool inside_rings(const std::vector<std::vector<Point2>>& rings, Point2 p) {
+    bool inside = false;
+    for (const std::vector<Point2>& ring : rings)
+        for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+            const Point2 a = ring[i], b = ring[j];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+        }
+    return inside;
+}
+
+// A path around a text (flag 8) keeps the text clear of the hatch wherever it stands. By the
+// even-odd rule alone one that lies in a hole of the other paths would fill its box instead:
+// such a path is dropped, as the text there is clear already.
+constexpr int PATH_TEXT_BOX = 8;
+
+void clear_text_boxes(RingSet& set) {
+    std::vector<std::vector<Point2>> others;
+    for (std::size_t i = 0; i < set.rings.size(); ++i)
+        if ((set.path_flags[i] & PATH_TEXT_BOX) == 0) others.push_back(set.rings[i]);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < set.rings.size(); ++i) {
+        const bool box = (set.path_flags[i] & PATH_TEXT_BOX) != 0;
+        if (box && !inside_rings(others, set.rings[i].front())) {
+            set.points -= set.rings[i].size();
+            continue;
+        }
+        if (kept != i) {
+            set.rings[kept] = std::move(set.rings[i]);
+            set.path_flags[kept] = set.path_flags[i];
+        }
+        ++kept;
+    }
+    set.rings.resize(kept);
+    set.path_flags.resize(kept);
+}
 
 // The chord points of a circular arc after its start point: `sweep` degrees from `start`,
 // negative for clockwise, in ARC_SEGMENTS chords as the arcs of the drawing are drawn.
@@ -218,7 +258,7 @@ struct HatchReader {
         where = Where::Path;
         polyline = (flags & 2) != 0;
         closed = true;
-        ring = set.start();
+        ring = set.start(flags);
     }
     // A point list of an edge, within the ring's room (a spline edge of a million points
     // would otherwise be held whole before its points are counted).
@@ -477,6 +517,7 @@ void read_hatch(DxfReader& r, RecordWriter& out) {
     HatchReader h;
     read_value_groups(r, [&](int code, std::string_view value) { h.group(code, value); });
     h.finish_path();
+    clear_text_boxes(h.set);
     if (h.set.rings.empty()) return;  // a hatch without a boundary covers nothing
 
     FillHeader header;
