@@ -412,16 +412,6 @@ struct HatchReader {
     }
 };
 
-void put_i32(std::vector<std::uint8_t>& out, std::int32_t v) {
-    const std::uint32_t u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-}
-
-void put_f32(std::vector<std::uint8_t>& out, double v) {
-    const std::uint32_t u = std::bit_cast<std::uint32_t>(to_single(v));
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-}
-
 }  // namespace
 
 bool hatch_pattern_pieces(const std::vector<std::vector<Point2>>& rings, const std::vector<HatchPatternLine>& lines,
@@ -533,25 +523,21 @@ void read_hatch(DxfReader& r, RecordWriter& out) {
     }
     // Seen from below (extrusion downwards) the hatch's own x runs the other way.
     const double sx = h.extrusion_z < 0 ? -1.0 : 1.0;
-    header.ring_count = std::int32_t(h.set.rings.size());
-    header.point_count = std::int32_t(h.set.points);
-    header.line_count = std::int32_t(pieces.size());
-
-    std::vector<std::uint8_t> bytes(kFillHeaderSize);
-    encode(header, bytes.data());
-    bytes.reserve(kFillHeaderSize + fill_payload_size(header));
-    for (const auto& ring : h.set.rings) put_i32(bytes, std::int32_t(ring.size()));
-    for (const auto& ring : h.set.rings)
+    FillPayload payload;
+    for (const auto& ring : h.set.rings) {
+        payload.ring_sizes.push_back(std::int32_t(ring.size()));
         for (const Point2& p : ring) {
-            put_f32(bytes, sx * p.x);
-            put_f32(bytes, p.y);
+            payload.points.push_back(to_single(sx * p.x));
+            payload.points.push_back(to_single(p.y));
         }
-    for (const HatchPiece& piece : pieces) {
-        put_f32(bytes, sx * piece.a.x);
-        put_f32(bytes, piece.a.y);
-        put_f32(bytes, sx * piece.b.x);
-        put_f32(bytes, piece.b.y);
     }
+    for (const HatchPiece& piece : pieces)
+        for (const Point2& p : {piece.a, piece.b}) {
+            payload.lines.push_back(to_single(sx * p.x));
+            payload.lines.push_back(to_single(p.y));
+        }
+    std::vector<std::uint8_t> bytes;
+    encode_fill(header, payload, bytes);
     out.write_kind(RecordKind::Fill);
     out.write(bytes.data(), bytes.size());
 }

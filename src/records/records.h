@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelk {
 
@@ -125,6 +126,17 @@ void encode(const FillHeader&, std::uint8_t* out);
 FillHeader decode_fill_header(const std::uint8_t* in);
 // The bytes that follow the header of `h`.
 std::size_t fill_payload_size(const FillHeader& h);
+
+// What follows the header: x, y pairs of the points and x1, y1, x2, y2 of the pieces.
+struct FillPayload {
+    std::vector<std::int32_t> ring_sizes;
+    std::vector<float> points, lines;
+};
+// The header (with the payload's counts) and the payload, appended to `out`.
+void encode_fill(FillHeader header, const FillPayload& payload, std::vector<std::uint8_t>& out);
+// The fill_payload_size(h) bytes at `in` into `into` (its memory is used again). The ring
+// sizes share out the points: in a damaged file they are held to the points there are.
+void decode_fill_payload(const FillHeader& h, const std::uint8_t* in, FillPayload& into);
 
 // encode writes exactly the record's size in bytes (little-endian, IEEE single); decode reads it.
 void encode(const VertexRecord&, std::uint8_t* out);

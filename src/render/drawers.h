@@ -54,11 +54,11 @@ void draw_arc(RenderContext&, ArcRecord);
 void draw_arc_segments(RenderContext&, float cx, float cy, float r, float a0, float a1);
 void draw_trace(RenderContext&, TraceRecord);
 void draw_solid(RenderContext&, SolidRecord);
-// A Fill record (a HATCH): `sizes` and `xy` its rings, `lines` its line_count pattern
-// pieces (x1, y1, x2, y2 each), all already in drawing coordinates. A solid one is filled by
-// the even-odd rule of its rings when fill display is on and fast display off, outlined
-// otherwise; the pieces are drawn as lines, unbroken (the pattern brings its own dashes).
-void draw_fill(RenderContext&, const FillHeader& header, const int* sizes, const double* xy, const double* lines);
+// A Fill record (a HATCH), its payload already in drawing coordinates. A solid one is
+// filled by the even-odd rule of its rings when fill display is on and fast display off,
+// outlined otherwise; the pieces are drawn as lines, unbroken (the pattern brings its own
+// dashes).
+void draw_fill(RenderContext&, const FillHeader& header, const FillPayload& payload);
 // Flood-fills the inside of the outline p1, p2, p3, p4 up to pixels of entity_colour.
 void fill_quad(RenderContext&, PointF p1, PointF p2, PointF p3, PointF p4);
 // A seed on the way from p towards q: a quarter of the way when the way is vertical,

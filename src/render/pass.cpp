@@ -237,28 +237,11 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         const std::uint8_t* p = ctx.fill_bytes.empty() ? ctx.fill_bytes.data()
                                                         : reader.take(ctx.fill_bytes.size(), ctx.fill_bytes.data());
         if (!p) return ReadResult::FileEnded;
-        // The ring sizes share out the points; a damaged file's sizes are held to those there are.
-        ctx.fill_sizes.resize(std::size_t(h.ring_count));
-        std::int32_t left = h.point_count;
-        for (int& size : ctx.fill_sizes) {
-            const std::int32_t n = std::int32_t(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
-                                                (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24));
-            size = std::clamp(n, std::int32_t{0}, left);
-            left -= size;
-            p += 4;
-        }
-        auto points = [&](std::vector<double>& into, std::size_t n) {
-            into.resize(2 * n);
-            for (std::size_t i = 0; i < n; ++i, p += 8) {
-                float x = decode_f32(p), y = decode_f32(p + 4);
-                move(x, y);
-                into[2 * i] = x;
-                into[2 * i + 1] = y;
-            }
-        };
-        points(ctx.fill_xy, std::size_t(h.point_count));
-        points(ctx.fill_lines, 2 * std::size_t(h.line_count));
-        draw_fill(ctx, h, ctx.fill_sizes.data(), ctx.fill_xy.data(), ctx.fill_lines.data());
+        FillPayload& f = ctx.fill_payload;
+        decode_fill_payload(h, p, f);
+        for (std::vector<float>* points : {&f.points, &f.lines})
+            for (std::size_t i = 0; i + 1 < points->size(); i += 2) move((*points)[i], (*points)[i + 1]);
+        draw_fill(ctx, h, f);
         break;
     }
     case RecordKind::Insert: {
