@@ -16,6 +16,12 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 
 bool finite(Point2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// The same point but for the rounding of the curves' sines and cosines.
+bool same_point(Point2 a, Point2 b) {
+    const double eps = 1e-9 * std::max({1.0, std::fabs(a.x), std::fabs(a.y)});
+    return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps;
+}
 double radians(double degrees) { return degrees / 180.0 * PI; }
 
 // The rings of a hatch under construction, holding at most FILL_MAX_RINGS rings and
@@ -37,7 +43,7 @@ struct RingSet {
     }
     void add(std::vector<Point2>& ring, Point2 p) {
         if (!finite(p)) return;
-        if (!ring.empty() && ring.back().x == p.x && ring.back().y == p.y) return;
+        if (!ring.empty() && same_point(ring.back(), p)) return;
         if (room() == 0) {
             cut = true;
             return;
@@ -50,7 +56,7 @@ struct RingSet {
     void finish() {
         if (rings.empty()) return;
         std::vector<Point2>& ring = rings.back();
-        if (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y) {
+        if (ring.size() > 1 && same_point(ring.front(), ring.back())) {
             ring.pop_back();
             --points;
         }
@@ -430,12 +436,21 @@ bool hatch_pattern_pieces(const std::vector<std::vector<Point2>>& rings, const s
         const Point2 d{std::cos(a), std::sin(a)}, n{-d.y, d.x};
         const double spacing = family.offset.x * n.x + family.offset.y * n.y;
         const double shift = family.offset.x * d.x + family.offset.y * d.y;
-        const double base_n = family.base.x * n.x + family.base.y * n.y;
-        const double base_t = family.base.x * d.x + family.base.y * d.y;
         // Lines on top of one another, or no number at all: no count of lines would do.
-        if (!(std::fabs(spacing) > 0) || !std::isfinite(spacing) || !std::isfinite(shift) || !std::isfinite(base_n) ||
-            !std::isfinite(base_t) || !std::isfinite(a))
+        if (!(std::fabs(spacing) > 0) || !std::isfinite(spacing) || !std::isfinite(shift) || !std::isfinite(a))
             return false;
+        // The family's line nearest the boundary stands for its base point: the same lines,
+        // counted from there, so a base point far away costs no precision.
+        Point2 base = family.base;
+        if (!rings.empty() && !rings.front().empty()) {
+            const Point2 near = rings.front().front();
+            const double steps = std::round(((near.x - base.x) * n.x + (near.y - base.y) * n.y) / spacing);
+            if (!std::isfinite(steps) || std::fabs(steps) > 1e15) return false;
+            base = {base.x + steps * family.offset.x, base.y + steps * family.offset.y};
+        }
+        const double base_n = base.x * n.x + base.y * n.y;
+        const double base_t = base.x * d.x + base.y * d.y;
+        if (!std::isfinite(base_n) || !std::isfinite(base_t)) return false;
         crossings.clear();
         for (const std::vector<Point2>& ring : rings) {
             for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -469,7 +484,7 @@ bool hatch_pattern_pieces(const std::vector<std::vector<Point2>>& rings, const s
             const std::int64_t k = crossings[i].line;
             const double t0 = crossings[i].t, t1 = crossings[i + 1].t;
             ++i;  // the pair is one stretch inside: even-odd
-            const Point2 origin{family.base.x + double(k) * family.offset.x, family.base.y + double(k) * family.offset.y};
+            const Point2 origin{base.x + double(k) * family.offset.x, base.y + double(k) * family.offset.y};
             auto piece = [&](double s0, double s1) {
                 pieces.push_back({{origin.x + d.x * s0, origin.y + d.y * s0}, {origin.x + d.x * s1, origin.y + d.y * s1}});
             };
