@@ -24,6 +24,7 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
     float width = 0.0f;
     std::int16_t vertex_mask = 0;
     bool closed = false;
+    int mesh_m = 0, mesh_n = 0;  // a polygon mesh's vertex counts (71, 72)
 
     // Polyline groups. Every token that is not the value of a known group is looked at as a
     // group code. A polyline without vertices ends at its SEQEND here rather than reading on
@@ -31,8 +32,10 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
     while (!r.is("VERTEX") && !r.is("SEQEND")) {
         const int code = parse_int(r.token());
         if (!r.next()) break;
-        if (code == 8 || code == 40 || code == 41 || code == 70) {
-            if (code == 8) {
+        if (code == 8 || code == 40 || code == 41 || code == 70 || code == 71 || code == 72) {
+            if (code == 71 || code == 72) {
+                (code == 71 ? mesh_m : mesh_n) = parse_int(r.token());
+            } else if (code == 8) {
                 set_field(rec.layer, r.token());
             } else if (code == 70) {
                 rec.flags = parse_int16(r.token());
@@ -43,6 +46,12 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
             }
             if (!r.next()) break;
         }
+    }
+
+    // A mesh is its faces' edges, not one chain through its vertices.
+    if (rec.flags & (16 | 64)) {
+        read_mesh_vertices(r, out, rec.layer, rec.flags, mesh_m, mesh_n);
+        return;
     }
 
     // Vertices.

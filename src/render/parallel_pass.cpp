@@ -129,6 +129,7 @@ struct Worker {
         ctx.canvas = &canvas;
         ctx.console = main.console;
         ctx.block_directory = main.block_directory;
+        ctx.block_bases = main.block_bases;
         ctx.pass_threads = 1;
         ctx.cancel = &cancel;
         ctx.pointer_effect = &pointer;
@@ -420,7 +421,7 @@ struct ParallelPass {
                     ended = true;
                     break;
                 }
-                if (!is_entity_kind(kind)) {  // stray bytes, one at a time
+                if (!is_entity_record(kind)) {  // stray bytes, one at a time
                     ++at;
                     continue;
                 }

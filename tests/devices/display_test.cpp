@@ -771,8 +771,12 @@ TEST(DisplayPolygonFill, PaintsThePixelCentresInsideByTheEvenOddRule) {
         Display d = one_to_one();
         set_colour(d, 5);
         fill_polygon_w(d, c.xy.data(), c.sizes.data(), int(c.sizes.size()));
-        if (c.painted >= 0) EXPECT_EQ(count_colour(d, 5), c.painted) << c.label;
-        if (c.painted != 0) EXPECT_EQ(screen_pixel(d, c.inside_x, c.inside_y), 5) << c.label;
+        if (c.painted >= 0) {
+            EXPECT_EQ(count_colour(d, 5), c.painted) << c.label;
+        }
+        if (c.painted != 0) {
+            EXPECT_EQ(screen_pixel(d, c.inside_x, c.inside_y), 5) << c.label;
+        }
         EXPECT_EQ(screen_pixel(d, c.outside_x, c.outside_y), 0) << c.label;
     }
 }

@@ -10,12 +10,13 @@
 #include <map>
 #include <sstream>
 
-#include "dxf_fixtures.h"
+#include "support/dxf_fixtures.h"
+#include "support/corpus.h"
 
 namespace zelk {
 namespace {
 
-using namespace zelk::testing;
+using namespace zelk::test;
 namespace fs = std::filesystem;
 
 struct RecordsHash {
@@ -53,7 +54,7 @@ std::uint64_t records_hash(const fs::path& dxf) {
     hash_bytes(h, c.records.data(), c.records.size());
     // The block files in name order, each with its name and length so files cannot run together.
     for (const std::string& name : dir.files()) {
-        const Bytes b = dir.read(name);
+        const Bytes b = dir.bytes(name);
         hash_string(h, "\n" + name + " " + std::to_string(b.size()) + "\n");
         hash_bytes(h, b.data(), b.size());
     }
@@ -62,7 +63,7 @@ std::uint64_t records_hash(const fs::path& dxf) {
 
 TEST(CorpusRecords, EveryDrawingGivesTheSameRecordsAsBefore) {
     const fs::path corpus = ZELK_CORPUS_DIR;
-    if (!fs::is_directory(corpus)) GTEST_SKIP() << "corpus folder " << corpus << " is missing: skipped";
+    ZELK_REQUIRE_CORPUS(corpus);
     std::map<std::string, std::uint64_t> expected;
     for (const RecordsHash& r : kRecordHashes) expected[std::string(r.file)] = r.hash;
     int drawings = 0;

@@ -6,13 +6,13 @@
 #include <functional>
 
 #include "dxf/dxf_reader.h"
-#include "dxf_fixtures.h"
-#include "dxf_generator.h"
+#include "support/dxf_fixtures.h"
+#include "support/dxf_generator.h"
 
 namespace zelk {
 namespace {
 
-using namespace zelk::testing;
+using namespace zelk::test;
 
 struct Fill {
     FillHeader header;
@@ -227,6 +227,12 @@ TEST(Hatch, HostileHatchesAreBoundedAndTheDrawingGoesOn) {
     for (int i = 0; i < 120000; ++i) many_edges += gen_line_edge(i, 0, i + 1, (i % 2) * 3.0);
     std::string many_paths;
     for (int i = 0; i < 12000; ++i) many_paths += gen_polyline_path({{0, 0}, {1, 0}, {1, double(i + 1)}});
+    // Written as 1e999, which no double holds.
+    constexpr double kBeyond = 12345.678;
+    auto beyond_range = [](std::string hatch) {
+        for (std::size_t at; (at = hatch.find("12345.678")) != std::string::npos;) hatch.replace(at, 9, "1e999");
+        return hatch;
+    };
     struct Case {
         const char* label;
         std::string hatch;
@@ -240,9 +246,11 @@ TEST(Hatch, HostileHatchesAreBoundedAndTheDrawingGoesOn) {
         {"an offset of 1e-30", gen_hatch("0", {square}, {{0, 0, 0, 0, 1e-30, {}}}), FILL_OUTLINE, 1, 4},
         {"dashes of 1e-30", gen_hatch("0", {square}, {{0, 0, 0, 0, 1, {1e-30, -1e-30}}}), FILL_OUTLINE, 1, 4},
         {"dots and nothing else", gen_hatch("0", {square}, {{0, 0, 0, 0, 1, {0}}}), FILL_OUTLINE, 1, 4},
-        {"an offset beyond every range", gen_hatch("0", {square}, {{0, 0, 0, 1e999, 1e999, {}}}), FILL_OUTLINE, 1, 4},
+        {"an offset beyond every range", beyond_range(gen_hatch("0", {square}, {{0, 0, 0, kBeyond, kBeyond, {}}})),
+         FILL_OUTLINE, 1, 4},
         {"a point beyond every range is passed over",
-         gen_hatch("0", {gen_polyline_path({{0, 0}, {1e999, 0}, {10, 10}, {0, 10}})}, {}), FILL_SOLID, 1, 3},
+         beyond_range(gen_hatch("0", {gen_polyline_path({{0, 0}, {kBeyond, 0}, {10, 10}, {0, 10}})}, {})), FILL_SOLID, 1,
+         3},
         {"a bulge beyond every range draws its chord",
          gen_hatch("0", {gen_polyline_path({{0, 0, 1e300}, {10, 0}, {10, 10}})}, {}), FILL_SOLID, 1, 3},
         // 100000 units long: far more pieces than the bound.
@@ -259,10 +267,16 @@ TEST(Hatch, HostileHatchesAreBoundedAndTheDrawingGoesOn) {
         ASSERT_EQ(fills.size(), 1u) << c.label;
         const Fill& f = fills[0];
         EXPECT_EQ(f.header.flags, c.flags) << c.label;
-        if (c.flags == FILL_OUTLINE) EXPECT_EQ(f.header.line_count, 0) << c.label;
+        if (c.flags == FILL_OUTLINE) {
+            EXPECT_EQ(f.header.line_count, 0) << c.label;
+        }
         EXPECT_LE(f.header.line_count, HATCH_MAX_PIECES) << c.label;
-        if (c.rings) EXPECT_EQ(f.payload.ring_sizes.size(), c.rings) << c.label;
-        if (c.points) EXPECT_EQ(f.payload.points.size(), 2 * c.points) << c.label;
+        if (c.rings) {
+            EXPECT_EQ(f.payload.ring_sizes.size(), c.rings) << c.label;
+        }
+        if (c.points) {
+            EXPECT_EQ(f.payload.points.size(), 2 * c.points) << c.label;
+        }
         for (float v : f.payload.points) ASSERT_TRUE(std::isfinite(v)) << c.label;
         for (float v : f.payload.lines) ASSERT_TRUE(std::isfinite(v)) << c.label;
     }

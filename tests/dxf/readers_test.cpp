@@ -3,13 +3,13 @@
 
 #include <cmath>
 
-#include "dxf_fixtures.h"
-#include "modern_fixtures.h"
+#include "support/dxf_fixtures.h"
+#include "support/modern_fixtures.h"
 
 namespace zelk {
 namespace {
 
-using namespace zelk::testing;
+using namespace zelk::test;
 
 // The records of an ENTITIES section holding body, without the end byte.
 std::vector<Record> entity_records(const std::string& body, Converted* full = nullptr) {
@@ -157,9 +157,10 @@ TEST(EntityReaders, InsertDefaultsAndGroups) {
     EXPECT_EQ(b.row_spacing, 6.0f);
 }
 
-TEST(EntityReaders, ThreeDFaceAndUnknownEntitiesLeaveNoTrace) {
-    const auto recs = entity_records(dxf_lines({"0", "LINE", "8", "0", "0", "3DFACE", "8", "0", "10", "1", "0",
-                                                "DIMENSION", "8", "0", "1", "12", "0", "LINE", "8", "0"}));
+TEST(EntityReaders, ShapesAndUnknownEntitiesLeaveNoTrace) {
+    // A SHAPE needs a compiled shape file the drawing does not carry: it is passed over whole.
+    const auto recs = entity_records(dxf_lines({"0", "LINE", "8", "0", "0", "SHAPE", "8", "0", "10", "1", "2",
+                                                "BOX", "0", "BODY", "8", "0", "1", "12", "0", "LINE", "8", "0"}));
     EXPECT_EQ(kinds(recs), (std::vector<int>{1, 1}));
 }
 
@@ -538,9 +539,9 @@ TEST(BlocksReader, BlockFilesAndTable) {
     EXPECT_EQ(door.base_x, 1.0f);
     EXPECT_EQ(door.base_y, 2.0f);
     EXPECT_TRUE(door.file_written);
-    const auto door_records = split_records(dir.read("DOOR.blx"));
+    const auto door_records = split_records(dir.bytes("DOOR.blx"));
     EXPECT_EQ(kinds(door_records), (std::vector<int>{1, 9, 12}));
-    EXPECT_EQ(dir.read("EMPTY.blx"), Bytes{0x0C});
+    EXPECT_EQ(dir.bytes("EMPTY.blx"), Bytes{0x0C});
     const BlockEntry& anon = c.tables.blocks.entries[2];
     EXPECT_EQ(field_string(anon.name), "*X1");
     EXPECT_EQ(anon.block_flags, 1);
@@ -562,7 +563,7 @@ TEST(BlocksReader, MoreThanTwentyBlocksAndSharedNames) {
     EXPECT_EQ(c.tables.blocks.entries.size(), 32u);
     EXPECT_EQ(dir.files().size(), 31u);
     EXPECT_TRUE(dir.exists("B29.blx"));
-    EXPECT_EQ(kinds(split_records(dir.read("STAIRCAS.blx"))), (std::vector<int>{1, 12})) << "the second wins";
+    EXPECT_EQ(kinds(split_records(dir.bytes("STAIRCAS.blx"))), (std::vector<int>{1, 12})) << "the second wins";
 }
 
 TEST(BlocksReader, AnonymousBlocksPastTheTableAreCountedButKeepNoEntry) {
@@ -588,7 +589,7 @@ TEST(BlocksReader, AnonymousBlocksPastTheTableAreCountedButKeepNoEntry) {
 
 TEST(BlocksReader, BlockFileThatCannotBeCreatedKeepsTheReadingInStep) {
     TempDir dir;
-    std::filesystem::create_directory(dir.path + "DOOR.blx");  // in the way of the block file
+    std::filesystem::create_directory(dir.file("DOOR.blx"));  // in the way of the block file
     const std::string text = dxf_lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "DOOR", "70", "0", "10",
                                         "0", "20", "0", "0", "LINE", "8", "0", "0", "ENDBLK", "0", "ENDSEC"}) +
                              entities_section(dxf_lines({"0", "CIRCLE", "8", "0", "40", "1"}));
