@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "devices/window_host.h"
-#include "records/interrupt.h"
-#include "records/program_exit.h"
+#include "core/interrupt.h"
+#include "core/program_exit.h"
 
 namespace zelk {
 
@@ -184,6 +184,20 @@ void push_extended_key(KeyQueue& q, std::uint8_t scan_code) {
     if (q.codes.size() + 2 > KEY_QUEUE_LIMIT) return;
     q.codes.push_back(0);
     q.codes.push_back(scan_code);
+}
+
+bool take_escape_key(KeyQueue& q) {
+    for (std::size_t i = 0; i < q.codes.size(); ++i) {
+        if (q.codes[i] == 0) {
+            ++i;  // the scan code of an extended key
+            continue;
+        }
+        if (q.codes[i] == KEY_ESCAPE) {
+            q.codes.erase(q.codes.begin() + std::ptrdiff_t(i));
+            return true;
+        }
+    }
+    return false;
 }
 
 bool key_codes_for_name(std::string_view name, std::vector<std::uint8_t>& codes) {
@@ -368,7 +382,7 @@ void poll_host(Devices& dev) {
         // A loop that does not know the quit (a pick waiting for a click that never comes)
         // is ended here, the way the quit command would end the program.
         dev.polls_after_quit = 0;
-        throw ProgramExit{0};
+        throw ProgramExit{EXIT_OK};
     }
     if (dev.host) dev.host->poll(dev);
 }
@@ -390,7 +404,7 @@ int read_key(Devices& dev) {
             // keys and never takes it as the quit is ended like a loop that waits for a click.
             if (++dev.polls_after_quit > QUIT_GRACE_POLLS) {
                 dev.polls_after_quit = 0;
-                throw ProgramExit{0};
+                throw ProgramExit{EXIT_OK};
             }
             return 'q';
         }

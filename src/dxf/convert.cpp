@@ -2,7 +2,8 @@
 #include <new>
 
 #include "dxf/dxf_reader.h"
-#include "records/program_exit.h"
+#include "dxf/value_groups.h"
+#include "core/program_exit.h"
 
 namespace zelk {
 
@@ -40,7 +41,7 @@ ConversionResult convert_dxf(DxfReader& r, RecordWriter& out) {
         // The block and layer tables grow; without memory the run cannot go on.
         std::fputs("\nNot enough memory for the drawing tables!", r.console);
         std::fflush(r.console);
-        throw ProgramExit{EXIT_CONVERTER_FAILURE};
+        throw ProgramExit{EXIT_CONVERSION};
     }
     out.write_kind(RecordKind::EndOfFile);
     out.flush();
@@ -54,11 +55,21 @@ ConversionResult convert_dxf(DxfReader& r, RecordWriter& out) {
         std::fputs("\nNot a FULL DXF!\a", r.console);
         std::fputs("\nSee the ZELK Reference Manual for help.", r.console);
         std::fflush(r.console);
-        throw ProgramExit{EXIT_NOT_FULL_DXF};
+        throw ProgramExit{EXIT_NOT_DXF};
     }
     std::fflush(r.console);
     return result;
 }
+
+namespace {
+
+// A SHAPE needs the compiled shape file its style names, which a drawing does not carry: it is
+// passed over whole, so none of its values is taken for a keyword.
+void skip_entity(DxfReader& r) {
+    read_value_groups(r, [](int, std::string_view) {});
+}
+
+}  // namespace
 
 void read_entities(DxfReader& r, RecordWriter& out) {
     if (!r.next()) return;
@@ -78,7 +89,21 @@ void read_entities(DxfReader& r, RecordWriter& out) {
             case RecordKind::Ellipse: read_ellipse(r, out); break;
             case RecordKind::Spline: read_spline(r, out); break;
             case RecordKind::MText: read_mtext(r, out); break;
-            default: break;  // 3DFACE and everything else is passed over token by token
+            case RecordKind::Dimension: read_dimension(r, out); break;
+            case RecordKind::Leader: read_leader(r, out); break;
+            case RecordKind::MultiLeader: read_multileader(r, out); break;
+            case RecordKind::Tolerance: read_tolerance(r, out); break;
+            case RecordKind::Attrib: read_attribute(r, out, false); break;
+            case RecordKind::Attdef: read_attribute(r, out, true); break;
+            case RecordKind::Face3d: read_3dface(r, out); break;
+            case RecordKind::Ray: read_infinite_line(r, out, true); break;
+            case RecordKind::XLine: read_infinite_line(r, out, false); break;
+            case RecordKind::MLine: read_mline(r, out); break;
+            case RecordKind::Wipeout:
+            case RecordKind::Image: read_image_frame(r, out); break;
+            case RecordKind::AcadTable: read_table(r, out); break;
+            case RecordKind::Shape: skip_entity(r); break;
+            default: break;  // everything else is passed over token by token
         }
         if (!r.next()) return;
         k = keyword_code(r.token());

@@ -4,16 +4,30 @@
 // prints on and the directory the block files go to.
 #pragma once
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dxf/token_reader.h"
-#include "records/flags.h"
+#include "core/exit_codes.h"
+#include "core/flags.h"
+#include "records/plane_map.h"
 #include "records/record_io.h"
 #include "records/tables.h"
 
 namespace zelk {
+
+// The header's dimension and leader settings, for the annotations drawn from their own
+// points: arrow size, text height, extension line offset and overshoot, the gap around a
+// dimension text, decimal places, and the overall scale they are all multiplied by.
+struct AnnotationSettings {
+    double arrow_size = 0.18, text_height = 0.18, extension_offset = 0.0625, extension_beyond = 0.18;
+    double text_gap = 0.09, scale = 1.0;
+    int decimals = 4;
+    // The overall scale as drawings mean it: 0 (scaled to the layout) and nonsense count as 1.
+    double overall() const { return scale > 0 && scale < 1e12 ? scale : 1.0; }
+};
 
 struct DxfReader {
     DxfReader(DxfInput& input, DrawingTables& tables, DrawingInfo& info, DisplayFlags& flags)
@@ -26,6 +40,10 @@ struct DxfReader {
     std::FILE* console = stdout;
     // Prefix of every block file path; empty means the current directory.
     std::string block_directory;
+    // Set while a block's entities are read: an ATTDEF there is the template of the
+    // attributes its inserts bring, not something to draw.
+    bool in_block = false;
+    AnnotationSettings annotation;
 
     // Shorthands for the readers.
     bool next() { return tokens.read_token(); }
@@ -39,10 +57,6 @@ struct ConversionResult {
     // The input ended before the token "EOF" (cut off or malformed).
     bool ended_early = false;
 };
-
-// Exit codes of the converter's own immediate ends.
-constexpr int EXIT_NOT_FULL_DXF = 4;
-constexpr int EXIT_CONVERTER_FAILURE = 6;
 
 // The section driver. Ends "out.rdx" with its end byte. When no section was converted, it
 // prints the two messages and throws ProgramExit{4}; when the tables cannot be had, or a LINE
@@ -78,6 +92,24 @@ void read_lwpolyline(DxfReader& reader, RecordWriter& out);
 void read_ellipse(DxfReader& reader, RecordWriter& out);
 void read_spline(DxfReader& reader, RecordWriter& out);
 void read_mtext(DxfReader& reader, RecordWriter& out);
+// Annotations and the rest, into the records above (RAY and XLINE into their own record).
+void read_dimension(DxfReader& reader, RecordWriter& out);
+void read_leader(DxfReader& reader, RecordWriter& out);
+void read_multileader(DxfReader& reader, RecordWriter& out);
+void read_tolerance(DxfReader& reader, RecordWriter& out);
+void read_attribute(DxfReader& reader, RecordWriter& out, bool definition);
+void read_3dface(DxfReader& reader, RecordWriter& out);
+void read_infinite_line(DxfReader& reader, RecordWriter& out, bool ray);
+void read_mline(DxfReader& reader, RecordWriter& out);
+void read_image_frame(DxfReader& reader, RecordWriter& out);
+void read_table(DxfReader& reader, RecordWriter& out);
+// The VERTEX entities of a polygon mesh (`flags` 16; m by n vertices) or a polyface mesh
+// (`flags` 64) as the edges of their faces, up to and with the SEQEND in the current token.
+void read_mesh_vertices(DxfReader& reader, RecordWriter& out, const char (&layer)[32], std::int16_t flags,
+                        int m, int n);
+// True when the block named by a DIMENSION or a table was written with something in it,
+// so the entity is drawn through it.
+bool block_has_records(const DxfReader& reader, std::string_view block_name);
 
 // Writes the kind byte, the polyline body and its vertex_count vertex records. `closing` is
 // the 101st vertex record of a closed polyline whose 100 slots are full.
@@ -111,12 +143,48 @@ struct Point2 {
     double x = 0, y = 0;
 };
 
+// A polyline given vertex by vertex, each with the bulge (group 42) of the segment it starts,
+// written through a PolylineChain. A segment with a bulge is an arc: it becomes the chords a
+// circle's arc gets (ARC_CHORDS), its width running evenly from its start's to its end's;
+// the last segment of a closed polyline, back to the first vertex, too. `plane`, when given
+// (extrusion_map), carries every vertex onto the plan from its own height, its z.
+constexpr int ARC_CHORDS = 16;
+class CurvedPolyline {
+public:
+    CurvedPolyline(RecordWriter& out, const char (&layer)[32], std::int16_t flags,
+                   const std::optional<PlaneMap>& plane);
+    void add(const VertexRecord& vertex, double bulge);
+    void finish();
+
+private:
+    void put(VertexRecord vertex);
+    void arc_between(const VertexRecord& from, double bulge, const VertexRecord& to);
+    PolylineChain chain_;
+    std::optional<PlaneMap> plane_;
+    bool closed_;
+    long long count_ = 0;
+    VertexRecord first_, last_;
+    double last_bulge_ = 0;
+};
+
+// The points strictly between `from` and `to` on the arc of `bulge` (the tangent of a quarter
+// of its sweep, counter-clockwise when positive), ARC_CHORDS - 1 of them; none for a bulge of
+// 0, one that is no number, or a segment of no length.
+std::vector<Point2> bulge_points(Point2 from, Point2 to, double bulge);
+
+
 // The chord points of an ELLIPSE: centre, major axis end relative to the centre, the ratio
 // of the minor axis, start and end parameters in radians; `mirrored` when its extrusion
 // points down (the parameter then runs clockwise). As many chords as an arc gets.
 constexpr int ELLIPSE_CHORDS = 16;
 std::vector<Point2> ellipse_points(Point2 centre, Point2 major, double ratio, double start, double end,
                                    bool mirrored);
+
+// A circle's or an arc's 16 chords as the renderer walks them (degrees, counter-clockwise;
+// an arc with a0 > a1 passes through angle 0), in a tilted plane, written as a polyline of
+// the plan view: `plane` from extrusion_map, the centre at height z.
+void write_arc_in_plane(RecordWriter& out, const char (&layer)[32], const PlaneMap& plane, float cx, float cy,
+                        float z, float r, float a0, float a1);
 
 // A SPLINE as its curve: degree, knots, control points and weights (weights may be empty).
 // Knots that do not fit the control points are replaced by clamped uniform ones. Several

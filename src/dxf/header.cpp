@@ -1,4 +1,5 @@
 // The HEADER section: limits, fill and grid modes, grid spacing, version and the three times.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -27,6 +28,28 @@ double clamp_days(double v) {
     if (v > 2147483647.0) return 2147483647.0;
     if (v < -2147483648.0) return -2147483648.0;
     return v;
+}
+
+// The dimension and leader settings, by name: they are not keywords, as nothing but the
+// header names them. Entered with the name in the current token; leaves its value there.
+void read_annotation_variable(DxfReader& r) {
+    AnnotationSettings& a = r.annotation;
+    double* target = r.is("$DIMASZ")    ? &a.arrow_size
+                     : r.is("$DIMTXT")   ? &a.text_height
+                     : r.is("$DIMEXO")   ? &a.extension_offset
+                     : r.is("$DIMEXE")   ? &a.extension_beyond
+                     : r.is("$DIMGAP")   ? &a.text_gap
+                     : r.is("$DIMSCALE") ? &a.scale
+                                         : nullptr;
+    const bool decimals = r.is("$DIMDEC");
+    if (!target && !decimals) return;
+    if (!r.next() || !r.next()) return;
+    const double v = r.tokens.double_value();
+    if (decimals) {
+        a.decimals = std::clamp(parse_int(r.token()), 0, 8);
+    } else if (std::isfinite(v) && std::fabs(v) < 1e12) {
+        *target = std::fabs(v);
+    }
 }
 
 }  // namespace
@@ -74,7 +97,7 @@ void read_header_section(DxfReader& r) {
             case RecordKind::TdInDwg:
                 if (read_date_value(r, value)) set_field(r.info.edit_time, format_elapsed(value));
                 break;
-            default: break;
+            default: read_annotation_variable(r); break;
         }
         if (r.at_end() || r.is("ENDSEC")) return;
         if (!r.next()) return;

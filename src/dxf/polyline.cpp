@@ -1,6 +1,9 @@
-// POLYLINE with its VERTEX entities and SEQEND, into one record with up to 100 vertices.
+// POLYLINE with its VERTEX entities and SEQEND, into one record with up to 100 vertices, or a
+// chain of records when it has more, arcs or a plane of its own.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
 
 #include "dxf/dxf_reader.h"
 #include "dxf/numbers.h"
@@ -24,6 +27,8 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
     float width = 0.0f;
     std::int16_t vertex_mask = 0;
     bool closed = false;
+    double extrusion[3] = {0, 0, 1};
+    int mesh_m = 0, mesh_n = 0;  // a polygon mesh's vertex counts (71, 72)
 
     // Polyline groups. Every token that is not the value of a known group is looked at as a
     // group code. A polyline without vertices ends at its SEQEND here rather than reading on
@@ -31,13 +36,18 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
     while (!r.is("VERTEX") && !r.is("SEQEND")) {
         const int code = parse_int(r.token());
         if (!r.next()) break;
-        if (code == 8 || code == 40 || code == 41 || code == 70) {
-            if (code == 8) {
+        if (code == 8 || code == 40 || code == 41 || code == 70 || code == 71 || code == 72 || code == 210 ||
+            code == 220 || code == 230) {
+            if (code == 71 || code == 72) {
+                (code == 71 ? mesh_m : mesh_n) = parse_int(r.token());
+            } else if (code == 8) {
                 set_field(rec.layer, r.token());
             } else if (code == 70) {
                 rec.flags = parse_int16(r.token());
                 if (rec.flags & 1) closed = true;
                 vertex_mask = vertex_mask_for(rec.flags, vertex_mask);
+            } else if (code >= 210) {
+                extrusion[(code - 210) / 10] = parse_double(r.token());
             } else {
                 width = r.tokens.float_value();
             }
@@ -45,15 +55,39 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
         }
     }
 
-    // Vertices.
+    // A mesh is its faces' edges, not one chain through its vertices.
+    if (rec.flags & (16 | 64)) {
+        read_mesh_vertices(r, out, rec.layer, rec.flags, mesh_m, mesh_n);
+        return;
+    }
+
+    // A 3D polyline's vertices lie in the world: only a 2D polyline has a plane of
+    // its own and arcs between its vertices.
+    const bool flat = (rec.flags & (8 | 16 | 64)) == 0;
+    const std::optional<PlaneMap> plane =
+        flat ? extrusion_map(extrusion[0], extrusion[1], extrusion[2]) : std::nullopt;
+
+    // Vertices. Up to 100 fill the record's slots as they are read; a polyline that has more,
+    // or arcs, or a plane of its own, is written through the chain instead, which takes the
+    // slots' vertices first and then each vertex as it comes.
     rec.vertex_count = 0;
+    double bulges[POLYLINE_SLOTS]{};
+    bool curved = false;
+    std::optional<CurvedPolyline> chain;
+    VertexRecord spill;  // the slot of a vertex read once the chain has begun
+    auto start_chain = [&] {
+        chain.emplace(out, rec.layer, rec.flags, plane);
+        for (int i = 0; i < rec.vertex_count; ++i) chain->add(rec.vertices[i], bulges[i]);
+    };
     while (!r.at_end() && !r.is("SEQEND")) {
-        if (!r.is("VERTEX") || rec.vertex_count == POLYLINE_SLOTS) {
+        if (!r.is("VERTEX")) {
             r.next();
             continue;
         }
-        VertexRecord& slot = rec.vertices[rec.vertex_count];
+        if (!chain && rec.vertex_count == POLYLINE_SLOTS) start_chain();
+        VertexRecord& slot = chain ? spill : rec.vertices[rec.vertex_count];
         bool keep = true, width_seen = false;
+        double bulge = 0.0;
         r.next();
         while (!r.at_end() && !r.is("VERTEX") && !r.is("SEQEND")) {
             const int code = parse_int(r.token());
@@ -68,7 +102,11 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
                     break;
                 case 8:
                 case 41: break;
-                case 42: vertex_mask = 3; break;  // a bulge: from now on only curve-fit flags count
+                case 42:
+                    // From now on only curve-fit flags count, as they always did.
+                    vertex_mask = 3;
+                    bulge = flat ? parse_double(r.token()) : 0.0;
+                    break;
                 case 70:
                     slot.flags = parse_int16(r.token());
                     // Flags 0 are an ordinary vertex, the same as no group 70: some writers
@@ -81,7 +119,20 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
         }
         slot.width = width;
         if (width_seen) width = 0.0f;
-        if (keep) ++rec.vertex_count;
+        if (!keep) continue;
+        if (chain) {
+            chain->add(slot, bulge);
+            spill = VertexRecord{};
+        } else {
+            bulges[rec.vertex_count] = bulge;
+            curved = curved || (bulge != 0.0 && std::isfinite(bulge));
+            ++rec.vertex_count;
+        }
+    }
+    if (!chain && rec.vertex_count > 0 && (curved || plane)) start_chain();
+    if (chain) {
+        chain->finish();
+        return;
     }
 
     // The closing vertex repeats the first one, so the last segment runs back to the start.

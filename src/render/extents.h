@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "records/flags.h"
+#include "core/flags.h"
 #include "records/tables.h"
 #include "render/canvas.h"
 
@@ -32,6 +32,7 @@ struct ExtentsCanvas final : WorldCanvas {
     bool may_show(double x1, double y1, double x2, double y2) override {
         return !(found && x1 >= x_min && x2 <= x_max && y1 >= y_min && y2 <= y_max);
     }
+    bool measures_extents() const override { return true; }
 
 private:
     double at_x_ = 0, at_y_ = 0;
@@ -43,6 +44,12 @@ private:
 // centre lines, as fast display draws them.
 void measure_extents(const DrawingTables& tables, DrawingInfo& info, const DisplayFlags& flags,
                      std::FILE* out_rdx, const std::string& block_directory);
+// That pass through any measuring canvas, as measure_extents runs it (fast display, from the
+// file's start, the file left rewound).
+void run_measuring_pass(WorldCanvas& canvas, const DrawingTables& tables, DrawingInfo& info, const DisplayFlags& flags,
+                        std::FILE* out_rdx, const std::string& block_directory);
+// info.extents and info.has_extents from what `extents` found.
+void store_extents(const ExtentsCanvas& extents, DrawingInfo& info);
 
 // The view window that shows the extents with a margin of EXTENTS_MARGIN of their size on
 // every side, so nothing touches the frame, widened to the screen's 4:3 shape; the limits

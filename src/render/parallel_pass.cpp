@@ -17,9 +17,9 @@
 
 #include "devices/display.h"
 #include "devices/mouse.h"
-#include "records/interrupt.h"
+#include "core/interrupt.h"
 #include "records/records.h"
-#include "records/worker.h"
+#include "core/worker.h"
 #include "render/canvas.h"
 #include "render/layers.h"
 #include "render/render_context.h"
@@ -420,7 +420,7 @@ struct ParallelPass {
                     ended = true;
                     break;
                 }
-                if (kind < 1 || kind > 9) {  // stray bytes, one at a time
+                if (!is_entity_record(kind)) {  // stray bytes, one at a time
                     ++at;
                     continue;
                 }
