@@ -3,7 +3,7 @@
 
 #include "dxf/dxf_reader.h"
 #include "dxf/value_groups.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 
 namespace zelk {
 
@@ -41,7 +41,7 @@ ConversionResult convert_dxf(DxfReader& r, RecordWriter& out) {
         // The block and layer tables grow; without memory the run cannot go on.
         std::fputs("\nNot enough memory for the drawing tables!", r.console);
         std::fflush(r.console);
-        throw ProgramExit{EXIT_CONVERTER_FAILURE};
+        throw ProgramExit{EXIT_CONVERSION};
     }
     out.write_kind(RecordKind::EndOfFile);
     out.flush();
@@ -55,7 +55,7 @@ ConversionResult convert_dxf(DxfReader& r, RecordWriter& out) {
         std::fputs("\nNot a FULL DXF!\a", r.console);
         std::fputs("\nSee the ZELK Reference Manual for help.", r.console);
         std::fflush(r.console);
-        throw ProgramExit{EXIT_NOT_FULL_DXF};
+        throw ProgramExit{EXIT_NOT_DXF};
     }
     std::fflush(r.console);
     return result;
@@ -89,6 +89,7 @@ void read_entities(DxfReader& r, RecordWriter& out) {
             case RecordKind::Ellipse: read_ellipse(r, out); break;
             case RecordKind::Spline: read_spline(r, out); break;
             case RecordKind::MText: read_mtext(r, out); break;
+            case RecordKind::Hatch: read_hatch(r, out); break;
             case RecordKind::Dimension: read_dimension(r, out); break;
             case RecordKind::Leader: read_leader(r, out); break;
             case RecordKind::MultiLeader: read_multileader(r, out); break;

@@ -10,7 +10,7 @@
 #include "render/pass.h"
 #include "render/render_context.h"
 #include "text/text.h"
-#include "viewer/view_state.h"
+#include "core/view_state.h"
 
 namespace zelk {
 
@@ -38,6 +38,12 @@ void ExtentsCanvas::line_to(double x, double y) {
     add(x, y);
     at_x_ = x;
     at_y_ = y;
+}
+
+void ExtentsCanvas::fill_polygon(const double* xy, const int* sizes, int rings) {
+    std::size_t at = 0;
+    for (int r = 0; r < rings; ++r)
+        for (int i = 0; i < sizes[r]; ++i, ++at) add(xy[2 * at], xy[2 * at + 1]);
 }
 
 void ExtentsCanvas::text(const TextRecord& record, int, bool, const ScreenRect&, const ViewWindow&) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gendxf.h"
-#include "records/view.h"
+#include "core/view.h"
 
 namespace zelk::test {
 
@@ -33,6 +33,16 @@ inline std::string write_generated_drawing(const std::filesystem::path& folder, 
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return {};
     bench::generate_dxf(out, megabytes);
+    std::fclose(out);
+    return path;
+}
+
+// A plan of `rooms` rooms with pattern hatches, as the hatch benchmark generates it.
+inline std::string write_hatched_drawing(const std::filesystem::path& folder, int rooms) {
+    const std::string path = (folder / "hatched.dxf").string();
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return {};
+    bench::generate_hatch_dxf(out, rooms, true);
     std::fclose(out);
     return path;
 }
