@@ -89,6 +89,7 @@ void read_entities(DxfReader& r, RecordWriter& out) {
             case RecordKind::Ellipse: read_ellipse(r, out); break;
             case RecordKind::Spline: read_spline(r, out); break;
             case RecordKind::MText: read_mtext(r, out); break;
+            case RecordKind::Hatch: read_hatch(r, out); break;
             case RecordKind::Dimension: read_dimension(r, out); break;
             case RecordKind::Leader: read_leader(r, out); break;
             case RecordKind::MultiLeader: read_multileader(r, out); break;

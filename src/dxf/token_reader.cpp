@@ -261,7 +261,7 @@ void TokenReader::read_raw_line(std::string& line, std::size_t limit) {
 }
 
 RecordKind keyword_code(std::string_view token) {
-    static constexpr std::array<std::pair<std::string_view, RecordKind>, 44> kKeywords{{
+    static constexpr std::array<std::pair<std::string_view, RecordKind>, 45> kKeywords{{
         {"LINE", RecordKind::Line},           {"POLYLINE", RecordKind::Polyline},
         {"TEXT", RecordKind::Text},           {"CIRCLE", RecordKind::Circle},
         {"ARC", RecordKind::Arc},             {"TRACE", RecordKind::Trace},
@@ -284,6 +284,7 @@ RecordKind keyword_code(std::string_view token) {
         {"MLINE", RecordKind::MLine},         {"WIPEOUT", RecordKind::Wipeout},
         {"IMAGE", RecordKind::Image},         {"ACAD_TABLE", RecordKind::AcadTable},
         {"TOLERANCE", RecordKind::Tolerance}, {"SHAPE", RecordKind::Shape},
+        {"HATCH", RecordKind::Hatch},
     }};
     // Most tokens are numbers; no keyword starts with a digit other than 3DFACE.
     if (token.empty() || (token[0] >= '0' && token[0] <= '9' && token[0] != '3')) return RecordKind::Unknown;
