@@ -25,63 +25,73 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
     std::int16_t vertex_mask = 0;
     bool closed = false;
 
-    // Polyline groups. Every token that is not the value of a known group is looked at as a
-    // group code. A polyline without vertices ends at its SEQEND here rather than reading on
-    // into the following entities.
-    while (!r.is("VERTEX") && !r.is("SEQEND")) {
+    // Group code and value in pairs. The polyline's own groups run up to its first group 0;
+    // then come its VERTEX entities, each up to the next group 0, and the SEQEND that ends it.
+    if (!r.next()) return;
+    while (!r.is("0")) {
         const int code = parse_int(r.token());
         if (!r.next()) break;
-        if (code == 8 || code == 40 || code == 41 || code == 70) {
-            if (code == 8) {
-                set_field(rec.layer, r.token());
-            } else if (code == 70) {
-                rec.flags = parse_int16(r.token());
-                if (rec.flags & 1) closed = true;
-                vertex_mask = vertex_mask_for(rec.flags, vertex_mask);
-            } else {
-                width = r.tokens.float_value();
-            }
-            if (!r.next()) break;
+        if (code == 8) {
+            set_field(rec.layer, r.value());
+        } else if (code == 70) {
+            rec.flags = parse_int16(r.token());
+            if (rec.flags & 1) closed = true;
+            vertex_mask = vertex_mask_for(rec.flags, vertex_mask);
+        } else if (code == 40 || code == 41) {
+            width = r.tokens.float_value();
         }
+        if (!r.next()) break;
     }
 
-    // Vertices.
+    // Vertices, each entered at the group code 0 before its name.
     rec.vertex_count = 0;
-    while (!r.at_end() && !r.is("SEQEND")) {
-        if (!r.is("VERTEX") || rec.vertex_count == POLYLINE_SLOTS) {
-            r.next();
-            continue;
+    bool ended = false;  // at the value of the group 0 that ends the polyline
+    while (!r.at_end() && r.next()) {
+        if (!r.is("VERTEX")) {
+            ended = true;
+            break;
         }
-        VertexRecord& slot = rec.vertices[rec.vertex_count];
+        const bool slot_free = rec.vertex_count < POLYLINE_SLOTS;
+        VertexRecord& slot = rec.vertices[slot_free ? rec.vertex_count : POLYLINE_SLOTS - 1];
+        VertexRecord dropped;
+        VertexRecord& v = slot_free ? slot : dropped;
         bool keep = true, width_seen = false;
-        r.next();
-        while (!r.at_end() && !r.is("VERTEX") && !r.is("SEQEND")) {
+        if (!r.next()) break;
+        while (!r.is("0")) {
             const int code = parse_int(r.token());
             if (!r.next()) break;
             switch (code) {
-                case 10: slot.x = r.tokens.float_value(); break;
-                case 20: slot.y = r.tokens.float_value(); break;
-                case 30: slot.z = r.tokens.float_value(); break;
+                case 10: v.x = r.tokens.float_value(); break;
+                case 20: v.y = r.tokens.float_value(); break;
+                case 30: v.z = r.tokens.float_value(); break;
                 case 40:
                     width = r.tokens.float_value();
                     width_seen = true;
                     break;
-                case 8:
-                case 41: break;
                 case 42: vertex_mask = 3; break;  // a bulge: from now on only curve-fit flags count
                 case 70:
-                    slot.flags = parse_int16(r.token());
+                    v.flags = parse_int16(r.token());
                     // Flags 0 are an ordinary vertex, the same as no group 70: some writers
                     // give every vertex its group 70.
-                    keep = slot.flags == 0 || (slot.flags & vertex_mask) != 0;
+                    keep = v.flags == 0 || (v.flags & vertex_mask) != 0;
                     break;
-                default: continue;  // not a known group: the token just read is examined next
+                default: break;
             }
-            r.next();
+            if (!r.next()) break;
         }
+        if (!slot_free) continue;
         slot.width = width;
         if (width_seen) width = 0.0f;
         if (keep) ++rec.vertex_count;
+    }
+    // The SEQEND's own groups are passed over up to the group 0 after it. A polyline that
+    // ends without one stops at the next entity's name, which the entity loop then reads.
+    if (ended && r.is("SEQEND")) {
+        while (r.next() && !r.is("0")) {
+            if (!r.next()) break;
+        }
+    } else if (ended) {
+        r.keyword_pending = true;
     }
 
     // The closing vertex repeats the first one, so the last segment runs back to the start.
