@@ -2,7 +2,8 @@
 // and converted as the command line would, "out.rdx" and the block files written into a
 // scratch directory), then the batch view's drawing pass over what was written, then the
 // exit routine. Any input must get through without a crash, a hang or a sanitizer report,
-// end only by ProgramExit with one of the program's codes, and leave no block file behind.
+// end only by ProgramExit with one of the program's codes, leave "out.rdx" ending with its end
+// byte when it ends well, and leave no block file behind.
 //
 // The last input byte picks options, as a user could: bit 0 -E, bit 1 -F. It stays part of
 // the drawing as well.
@@ -67,8 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // bad. 1, 2 and 5 cannot happen with a readable input, a writable scratch and a display.
     check(status == 0 || status == 4 || status == 6 || status == 7, "dxf_convert", "unexpected exit code");
 
-    // The exit routine removes every block file the run wrote; "out.rdx" stays.
+    // A conversion that got to its end gave "out.rdx" its end byte, also for a cut-off input.
     std::error_code ec;
+    if (status == 0) {
+        std::FILE* records = std::fopen((scratch().path() / "out.rdx").c_str(), "rb");
+        check(records != nullptr, "dxf_convert", "no out.rdx after a run that ended well");
+        const bool ends = std::fseek(records, -1, SEEK_END) == 0 && std::fgetc(records) == 10;
+        std::fclose(records);
+        check(ends, "dxf_convert", "out.rdx does not end with its end byte");
+    }
+
+    // The exit routine removes every block file the run wrote; "out.rdx" stays.
     for (const auto& e : fs::directory_iterator(scratch().path(), ec)) {
         const std::string name = e.path().filename().string();
         check(name == "in.dxf" || name == "out.rdx", "dxf_convert", "a file was left behind in the scratch directory");

@@ -18,7 +18,7 @@
 namespace zelk {
 
 #ifndef ZELK_VERSION
-#define ZELK_VERSION "1.0"
+#error "ZELK_VERSION comes from the version of the CMake project"
 #endif
 
 const char* const BANNER = "ZELK " ZELK_VERSION "  Viewer for DXF drawings of releases 10 and 11";
@@ -43,9 +43,14 @@ std::optional<int> answer_long_option(const std::string& arg, const char* progra
 Options parse_command_line(const std::vector<std::string>& args) {
     Options o;
     o.prompt = args.empty();
+    bool names_only = false;
     for (const std::string& a : args) {
-        if (a.empty() || a[0] != '-') {
+        if (names_only || a.empty() || a[0] != '-') {
             o.file_name = a;
+            continue;
+        }
+        if (a == "--") {  // the usual end of options: a drawing may be named "-plan"
+            names_only = true;
             continue;
         }
         const char letter = a.size() > 1 ? a[1] : '\0';
@@ -120,7 +125,7 @@ void read_command_line(Run& run, const std::vector<std::string>& args) {
     if (run.options.quiet) run.flags.bits |= DISPLAY_QUIET;
     if (run.options.x_max) run.info.limits.x_max = *run.options.x_max;
     if (run.options.y_max) run.info.limits.y_max = *run.options.y_max;
-    run.dxf_name = with_dxf_extension(run.options.file_name);
+    run.dxf_name = run.append_dxf_extension ? with_dxf_extension(run.options.file_name) : run.options.file_name;
 }
 
 namespace {
@@ -135,6 +140,16 @@ void say_write_failure(Run& run, const std::string& file, int error) {
     say_write_failure(run, file, error);
     exit_program(run, EXIT_CANNOT_WRITE);
     throw ProgramExit{EXIT_CANNOT_WRITE};  // not reached: a non-zero code always throws
+}
+
+// The directory a relative one stands for, as the user can find it again.
+std::string directory_shown(const std::string& directory) {
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (ec) return directory.empty() ? "the current directory" : directory;
+    std::string shown = (cwd / directory).lexically_normal().string();
+    if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    return shown;
 }
 
 // "out.rdx" is whole: the temporary file takes its name. A link or file of that name is
@@ -163,12 +178,16 @@ void convert_step(Run& run) {
     // A directory named "out.rdx" could never be replaced: refused before the conversion.
     std::error_code ec;
     const std::string records_path = run.records_directory + "out.rdx";
-    if (!std::filesystem::is_symlink(records_path, ec) && std::filesystem::is_directory(records_path, ec))
+    int records_error = EISDIR;
+    if (!std::filesystem::is_symlink(records_path, ec) && std::filesystem::is_directory(records_path, ec)) {
         run.records = nullptr;
-    else
+    } else {
         run.records = create_records_file(run.records_directory, run.records_temp_path);
+        records_error = errno;
+    }
     if (run.records == nullptr) {
-        std::fprintf(run.console, "\nCan't open %s for writing!", "out.rdx");
+        std::fprintf(run.console, "\nCan't open %s for writing! %s: %s", "out.rdx",
+                     directory_shown(run.records_directory).c_str(), std::strerror(records_error));
         exit_program(run, EXIT_CANNOT_WRITE);
     }
     if (run.private_blocks) {

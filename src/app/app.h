@@ -20,7 +20,7 @@ constexpr int EXIT_OK = 0, EXIT_CANNOT_READ = 1, EXIT_CANNOT_WRITE = 2, EXIT_NO_
               EXIT_NO_DISPLAY = 5, EXIT_CONVERSION = 6, EXIT_FONT = 7;
 
 extern const char* const BANNER;
-// The version the build was made as, "1.0".
+// The version the build was made as: the CMake project's.
 extern const char* const VERSION;
 
 // A bad command line: zelk-render's, and any "--word" the programs do not know.
@@ -46,7 +46,8 @@ struct Options {
     bool prompt = false;
 };
 
-// Reads the arguments after the program's name, in any order, options in either case.
+// Reads the arguments after the program's name, in any order, options in either case. After
+// "--" every argument is a name, even one that starts with '-'.
 Options parse_command_line(const std::vector<std::string>& args);
 // Appends ".dxf" unless the name holds ".dxf" or ".DXF" somewhere.
 std::string with_dxf_extension(const std::string& name);
@@ -61,6 +62,9 @@ struct Run {
     ConversionResult conversion;
 
     std::string dxf_name;  // after the ".dxf" rule
+    // zelk's own rule for its names; zelk-render, whose names a file manager passes on, turns it
+    // off so that "plan.Dxf" and "noext" are the files opened.
+    bool append_dxf_extension = true;
     std::FILE* dxf = nullptr;
     std::FILE* records = nullptr;  // "out.rdx", open for writing and reading until the end
     // Where "out.rdx" lies, ending in '/'; empty means the current directory.
@@ -92,7 +96,8 @@ struct Run {
     bool ended = false;  // the exit routine has run
 };
 
-// Steps 1 to 3: the limits' start values, the arguments (or the prompt), the ".dxf" rule.
+// Steps 1 to 3: the limits' start values, the arguments (or the prompt), the ".dxf" rule
+// (unless the run turned it off).
 void read_command_line(Run& run, const std::vector<std::string>& args);
 // Steps 4 to 11: the banner, opening the files, the conversion, closing the DXF file.
 // Failures go through exit_program, which throws ProgramExit.

@@ -10,7 +10,7 @@
 namespace {
 
 const char* const USAGE =
-    "Usage: zelk [-E] [-F] [-Q] [-V] [-X:xmax] [-Y:ymax] [DRAWING[.dxf]]\n"
+    "Usage: zelk [-E] [-F] [-Q] [-V] [-X:xmax] [-Y:ymax] [--] [DRAWING[.dxf]]\n"
     "       zelk --help | --version\n"
     "Converts a DXF drawing of release 10 or 11 into the record file \"out.rdx\" in the current\n"
     "directory and shows it on a 640x480 16-colour display. Without a drawing the name is asked\n"
@@ -23,6 +23,7 @@ const char* const USAGE =
     "  -V          batch view: the drawing over its limits until two keys are pressed\n"
     "  -X:xmax     right limit of the drawing (the drawing's own $LIMMAX wins)\n"
     "  -Y:ymax     top limit of the drawing\n"
+    "  --          the end of the options: every argument after it is a name\n"
     "  --help      show this text\n"
     "  --version   show the version\n"
     "\n"
@@ -52,8 +53,10 @@ int main(int argc, char** argv) {
     if (!zelk::open_missing_standard_streams()) return zelk::EXIT_CANNOT_WRITE;
     zelk::install_interrupt_handlers();
     const std::vector<std::string> args(argv + 1, argv + argc);
-    for (const std::string& a : args)
+    for (const std::string& a : args) {
+        if (a == "--") break;  // what follows is a name, "--help" included
         if (const auto status = zelk::answer_long_option(a, "zelk", USAGE, stdout, stderr)) return *status;
+    }
 
     zelk::Run run;
     zelk::Session session;

@@ -1,6 +1,8 @@
 #include "app/process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -8,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "records/interrupt.h"
 
@@ -59,12 +63,72 @@ std::FILE* open_drawing(const std::string& name) {
     return f;
 }
 
-std::string make_scratch_directory() {
+namespace {
+
+// A scratch directory is "zelk-XXXXXX" in the temporary directory, holding this marker once
+// its owner has locked it (flock on the directory itself). The lock goes with the last
+// process holding it, so a directory whose lock can be taken was left by a run that was
+// killed outright (SIGKILL leaves no time to clean up) and is removed by a later run.
+constexpr const char* kScratchPrefix = "zelk-";
+constexpr std::size_t kScratchSuffix = 6;  // mkdtemp's XXXXXX
+constexpr const char* kScratchMarker = ".zelk-scratch";
+
+struct ScratchLock {
+    std::string path;
+    int fd = -1;
+};
+// Process-wide: a scratch directory is the process's, whichever run made it.
+std::vector<ScratchLock>& scratch_locks() {
+    static std::vector<ScratchLock> locks;
+    return locks;
+}
+
+std::filesystem::path temporary_directory() {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec) base = "/tmp";
-    std::string templ = (base / "zelk-XXXXXX").string();
+    return base;
+}
+
+}  // namespace
+
+void remove_stale_scratch_directories(const std::string& base) {
+    DIR* dir = opendir(base.c_str());
+    if (dir == nullptr) return;
+    const std::size_t prefix = std::strlen(kScratchPrefix);
+    while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() != prefix + kScratchSuffix || name.compare(0, prefix, kScratchPrefix) != 0) continue;
+        const std::string path = base + "/" + name;
+        // Only a real directory of this user's that holds the marker: nothing else is touched.
+        const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {}, marker {};
+        const bool ours = fstat(fd, &st) == 0 && st.st_uid == geteuid() &&
+                          fstatat(fd, kScratchMarker, &marker, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(marker.st_mode);
+        if (ours && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);  // links in it are removed, not followed
+        }
+        close(fd);  // the lock, if taken, goes with it
+    }
+    closedir(dir);
+}
+
+std::string make_scratch_directory() {
+    const std::filesystem::path base = temporary_directory();
+    remove_stale_scratch_directories(base.string());
+    std::string templ = (base / (std::string(kScratchPrefix) + std::string(kScratchSuffix, 'X'))).string();
     if (mkdtemp(templ.data()) == nullptr) return {};
+    // Locked first, marked after: a directory without its marker is never taken for stale.
+    const int fd = open(templ.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && flock(fd, LOCK_EX) == 0) {
+        const int marker = openat(fd, kScratchMarker, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (marker >= 0) close(marker);
+        scratch_locks().push_back({templ + "/", fd});
+    } else if (fd >= 0) {
+        close(fd);
+    }
     return templ + "/";
 }
 
@@ -72,6 +136,13 @@ void remove_scratch_directory(const std::string& path) {
     if (path.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(path, ec);  // a failure to remove is ignored, as for block files
+    auto& locks = scratch_locks();
+    for (auto it = locks.begin(); it != locks.end(); ++it)
+        if (it->path == path) {
+            close(it->fd);
+            locks.erase(it);
+            break;
+        }
 }
 
 std::FILE* create_records_file(const std::string& directory, std::string& temp_path) {

@@ -23,9 +23,14 @@ std::FILE* open_drawing(const std::string& name);
 
 // Makes a fresh directory of the run's own (mode 700) in the system's temporary directory
 // ($TMPDIR or /tmp); returns its path ending in '/', or an empty string when none can be made.
+// The process holds a lock on it until it is removed (or the process and its children end),
+// and first removes the scratch directories of earlier runs that were killed outright.
 std::string make_scratch_directory();
 // Removes a directory made above with the files in it; links in it are removed, not followed.
 void remove_scratch_directory(const std::string& path);
+// Removes the scratch directories in `base` that no living process holds: those of runs that
+// were killed outright. Only this user's, marked as scratch directories.
+void remove_stale_scratch_directories(const std::string& base);
 
 // Creates a new, empty file beside "out.rdx" in `directory` (empty: the current one) under a
 // temporary name, open for writing and reading, without ever following a link; the caller

@@ -3,9 +3,12 @@
 // -X: and -Y: options. The record files go to a private scratch directory that is removed
 // again, even after a signal, so nothing is left behind; --keep writes them to the current directory and leaves them there.
 // --size N makes a thumbnail for file managers, within a bounded time.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,10 +41,11 @@ constexpr int THUMBNAIL_SECONDS = 5;
 constexpr int EXIT_TOO_SLOW = 8;
 
 const char* const USAGE =
-    "Usage: zelk-render [-E] [-F] [-X:xmax] [-Y:ymax] [--extents] [--keep] [--size N] DRAWING.dxf PICTURE.png\n"
+    "Usage: zelk-render [-E] [-F] [-X:xmax] [-Y:ymax] [--extents] [--keep] [--size N] [--] DRAWING PICTURE.png\n"
     "       zelk-render --help | --version\n"
     "Draws the drawing over its limits as the batch view shows it and writes the picture as a\n"
-    "640x480 PNG. Messages go to standard error.\n"
+    "640x480 PNG. Both names are used as they are given (nothing is appended). Messages go to\n"
+    "standard error.\n"
     "\n"
     "Options:\n"
     "  -E          read only the ENTITIES section; everything is drawn in white\n"
@@ -52,6 +57,7 @@ const char* const USAGE =
     "  --keep      leave \"out.rdx\" and the block files in the current directory\n"
     "  --size N    a thumbnail: the picture scaled to fit N x N (N from 1 to 4096, 4:3 kept,\n"
     "              area-averaged), given up after 5 seconds\n"
+    "  --          the end of the options: the arguments after it are the two names\n"
     "  --help      show this text\n"
     "  --version   show the version\n"
     "\n"
@@ -95,20 +101,23 @@ int close_message_lines(void* cookie) {
     return 0;
 }
 
-bool write_picture(const zelk::Display& display, const std::string& path, int size) {
-    if (size == 0) return save_png(display, nullptr, path);
+// The picture, once drawn, is handed to one of these: written as a PNG, or sent to the
+// parent by a thumbnail's child. False, with errno set, when it did not get where it goes.
+using Deliver = std::function<bool(const zelk::Display&)>;
+
+// The thumbnail: the screen's picture, area-averaged to fit size x size.
+zelk::RgbPicture thumbnail_of(const std::vector<std::uint8_t>& frame, int size) {
     zelk::RgbPicture screen;
     screen.width = zelk::SCREEN_WIDTH;
     screen.height = zelk::SCREEN_HEIGHT;
-    compose_frame(display, nullptr, screen.rgb);
+    screen.rgb = frame;
     int w = 0, h = 0;
     zelk::thumbnail_size(size, w, h);
-    const zelk::RgbPicture small = zelk::area_average(screen, w, h);
-    return zelk::write_png_file(path, small.rgb, small.width, small.height, 3);
+    return zelk::area_average(screen, w, h);
 }
 
 int render(zelk::Run& run, const std::vector<std::string>& zelk_args, const std::string& picture,
-           bool keep, bool extents, int size) {
+           bool keep, bool extents, const Deliver& deliver) {
     using namespace zelk;
     try {
         read_command_line(run, zelk_args);
@@ -125,7 +134,7 @@ int render(zelk::Run& run, const std::vector<std::string>& zelk_args, const std:
         else
             draw_batch_view(run, display, mouse, text, view);
         leave_if_interrupted();  // no picture of a pass cut short
-        if (!write_picture(display, picture, size)) {
+        if (!deliver(display)) {
             std::fprintf(run.console, "\nError writing %s: %s!", picture.c_str(), std::strerror(errno));
             exit_program(run, EXIT_CANNOT_WRITE);
         }
@@ -139,37 +148,101 @@ int render(zelk::Run& run, const std::vector<std::string>& zelk_args, const std:
 }
 
 int render_with_messages(zelk::Run& run, const std::vector<std::string>& zelk_args, const std::string& picture,
-                         bool keep, bool extents, int size) {
+                         bool keep, bool extents, const Deliver& deliver) {
     MessageLines lines;
     std::FILE* console = fopencookie(&lines, "w", {nullptr, write_message_lines, nullptr, close_message_lines});
     run.console = console ? console : stderr;  // standard output stays clean for scripts
-    const int status = render(run, zelk_args, picture, keep, extents, size);
+    const int status = render(run, zelk_args, picture, keep, extents, deliver);
     if (console) std::fclose(console);
     return status;
 }
 
-// The thumbnail is drawn by a child process, ended when it takes too long; the scratch
-// directory is the caller's to remove either way. A picture the child began is removed.
+bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The thumbnail is drawn by a child process, which never outlives this one: it is killed
+// when this process dies (even by SIGKILL, as a file manager's own timeout may do), and it
+// ends itself when its time is up, should this process be stopped. The child only sends
+// the screen's pixels through a pipe; the picture is written here, so a child that is ended
+// leaves no picture, and none is written after this process is gone. The scratch directory
+// is the caller's to remove; one left by a killed run is removed by a later run.
 int render_in_time(zelk::Run& run, const std::vector<std::string>& zelk_args, const std::string& picture,
                    bool keep, bool extents, int size) {
-    std::error_code ec;
-    const bool picture_existed = std::filesystem::exists(picture, ec);
+    const std::size_t frame_size = static_cast<std::size_t>(zelk::SCREEN_WIDTH) * zelk::SCREEN_HEIGHT * 3;
+    int pixels[2];
+    if (pipe2(pixels, O_CLOEXEC) != 0) {
+        std::fprintf(stderr, "zelk-render: cannot start the thumbnail: %s\n", std::strerror(errno));
+        return zelk::EXIT_CANNOT_WRITE;
+    }
     std::fflush(nullptr);
+    const pid_t parent = getpid();
     const pid_t child = fork();
-    if (child < 0) return render_with_messages(run, zelk_args, picture, keep, extents, size);
+    if (child < 0) {
+        std::fprintf(stderr, "zelk-render: cannot start the thumbnail: %s\n", std::strerror(errno));
+        close(pixels[0]);
+        close(pixels[1]);
+        return zelk::EXIT_CANNOT_WRITE;
+    }
     if (child == 0) {
-        const int status = render_with_messages(run, zelk_args, picture, keep, extents, size);
+        close(pixels[0]);
+        // Killed with its parent; a parent already gone before this took effect is seen here.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(EXIT_TOO_SLOW);
+        // Its own time limit, should the parent be stopped: the alarm's default ends it.
+        signal(SIGALRM, SIG_DFL);
+        alarm(THUMBNAIL_SECONDS);
+        const int out = pixels[1];
+        const Deliver send = [out](const zelk::Display& display) {
+            std::vector<std::uint8_t> frame;
+            compose_frame(display, nullptr, frame);
+            return write_all(out, frame.data(), frame.size());
+        };
+        const int status = render_with_messages(run, zelk_args, picture, keep, extents, send);
         std::fflush(nullptr);
         _exit(status);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(THUMBNAIL_SECONDS);
+    close(pixels[1]);
+    // A little after the child's own alarm, in case that one was lost.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(THUMBNAIL_SECONDS) + std::chrono::milliseconds(250);
+    auto too_slow = [] {
+        std::fprintf(stderr, "The drawing took more than %d seconds: no thumbnail written.\n", THUMBNAIL_SECONDS);
+        return EXIT_TOO_SLOW;
+    };
+    std::vector<std::uint8_t> frame;
+    frame.reserve(frame_size);
+    bool pipe_open = true, passed_on = false;
     int raw = 0;
-    bool passed_on = false;
+    auto read_pixels = [&](int timeout_ms) {
+        pollfd p{pixels[0], POLLIN, 0};
+        if (!pipe_open || poll(&p, 1, timeout_ms) <= 0) return;
+        std::uint8_t buf[65536];
+        const ssize_t n = read(pixels[0], buf, sizeof buf);
+        if (n > 0 && frame.size() + static_cast<std::size_t>(n) <= frame_size) {
+            frame.insert(frame.end(), buf, buf + n);
+        } else if (n > 0) {
+            frame.clear();  // more than a picture: not one
+            pipe_open = false;
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            pipe_open = false;
+        }
+    };
     for (;;) {
+        read_pixels(5);
         const pid_t done = waitpid(child, &raw, WNOHANG);
         if (done == child) break;
-        if (done < 0 && errno == EINTR) continue;
-        if (done < 0) return zelk::EXIT_CONVERSION;
+        if (done < 0 && errno != EINTR) {
+            close(pixels[0]);
+            return zelk::EXIT_CONVERSION;
+        }
         if (zelk::pending_signal != 0 && !passed_on) {
             // The child cleans up after itself when told; it is waited for as usual.
             kill(child, zelk::pending_signal);
@@ -178,17 +251,29 @@ int render_in_time(zelk::Run& run, const std::vector<std::string>& zelk_args, co
         if (std::chrono::steady_clock::now() >= deadline) {
             kill(child, SIGKILL);
             waitpid(child, &raw, 0);
-            if (!picture_existed) std::filesystem::remove(picture, ec);
-            std::fprintf(stderr, "The drawing took more than %d seconds: no thumbnail written.\n",
-                         THUMBNAIL_SECONDS);
-            return EXIT_TOO_SLOW;
+            close(pixels[0]);
+            return too_slow();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (WIFEXITED(raw)) return WEXITSTATUS(raw);
-    if (!picture_existed) std::filesystem::remove(picture, ec);
-    std::fprintf(stderr, "The drawing could not be drawn (signal %d): no thumbnail written.\n", WTERMSIG(raw));
-    return 128 + WTERMSIG(raw);
+    while (pipe_open) read_pixels(0);  // what the child sent before it ended
+    close(pixels[0]);
+    if (WIFSIGNALED(raw) && WTERMSIG(raw) == SIGALRM) return too_slow();
+    if (WIFSIGNALED(raw)) {
+        std::fprintf(stderr, "The drawing could not be drawn (signal %d): no thumbnail written.\n", WTERMSIG(raw));
+        return 128 + WTERMSIG(raw);
+    }
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : zelk::EXIT_CONVERSION;
+    if (status != zelk::EXIT_OK) return status;
+    if (frame.size() != frame_size) {
+        std::fputs("The drawing could not be drawn: no thumbnail written.\n", stderr);
+        return zelk::EXIT_CONVERSION;
+    }
+    const zelk::RgbPicture small = thumbnail_of(frame, size);
+    if (!zelk::write_png_file(picture, small.rgb, small.width, small.height, 3)) {
+        std::fprintf(stderr, "Error writing %s: %s!\n", picture.c_str(), std::strerror(errno));
+        return zelk::EXIT_CANNOT_WRITE;
+    }
+    return zelk::EXIT_OK;
 }
 
 bool parse_size(const std::string& text, int& size) {
@@ -205,9 +290,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> options, files;
     bool keep = false, extents = false;
     int size = 0;
+    bool names_only = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--keep") {
+        if (names_only) {
+            files.push_back(a);
+        } else if (a == "--") {
+            names_only = true;  // a file manager's names may start with '-'
+        } else if (a == "--keep") {
             keep = true;
         } else if (a == "--extents") {
             extents = true;
@@ -236,7 +326,10 @@ int main(int argc, char** argv) {
 
     zelk::Run run;
     options.push_back("-Q");
+    options.push_back("--");
     options.push_back(files[0]);
+    // The names are the files, as given: nothing is appended.
+    run.append_dxf_extension = false;
 
     // One private scratch directory holds "out.rdx" and the block files. It is made here, not
     // by the run, so that it is removed even when a thumbnail's child had to be ended.
@@ -251,8 +344,10 @@ int main(int argc, char** argv) {
         }
         run.records_directory = run.block_directory = scratch;
     }
-    int status = size > 0 ? render_in_time(run, options, files[1], keep, extents, size)
-                          : render_with_messages(run, options, files[1], keep, extents, size);
+    const std::string picture = files[1];
+    const Deliver write_png = [&picture](const zelk::Display& display) { return save_png(display, nullptr, picture); };
+    int status = size > 0 ? render_in_time(run, options, picture, keep, extents, size)
+                          : render_with_messages(run, options, picture, keep, extents, write_png);
     zelk::remove_scratch_directory(scratch);
     if (zelk::pending_signal != 0) status = zelk::SIGNAL_STATUS_BASE + static_cast<int>(zelk::pending_signal);
     return status;

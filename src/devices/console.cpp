@@ -1,4 +1,4 @@
-// The text console: printing, reading a line, and reading one key without echo.
+// The text console: printing, and reading one key without echo.
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,28 +10,9 @@
 
 namespace zelk {
 
-namespace {
-constexpr std::size_t kLongestLine = 64 * 1024;  // the rest of a longer line is read and dropped
-}
-
 void console_print(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
-}
-
-bool console_read_line(std::string& line) {
-    line.clear();
-    bool any = false;
-    for (int c; (c = std::getchar()) != EOF;) {
-        any = true;
-        if (c == '\n') {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            return true;
-        }
-        if (line.size() < kLongestLine) line.push_back(static_cast<char>(c));
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return any;
 }
 
 bool escape_sequence_complete(std::string_view bytes) {

@@ -34,7 +34,7 @@ constexpr std::uint8_t SCAN_F1 = 0x3B, SCAN_F2 = 0x3C, SCAN_F3 = 0x3D, SCAN_F4 =
 // the one or two codes of that key. False for a name that is no key.
 bool key_codes_for_name(std::string_view name, std::vector<std::uint8_t>& codes);
 
-// One event of a headless input script (see the README for the format).
+// One event of a headless input script (docs/input-scripts.md gives the format).
 struct ScriptEvent {
     enum class Kind { Key, Move, Press, Release, Click, Wait, Shot, Quit } kind = Kind::Wait;
     std::vector<std::uint8_t> codes;  // Key
@@ -140,7 +140,6 @@ void wait_for_two_keys(Devices&);
 
 // Console.
 void console_print(std::string_view text);
-bool console_read_line(std::string& line);  // false at the end of the input
 // One key from the terminal in raw mode, without echo: its byte, or 0 for a function or
 // cursor key, whose whole escape sequence is read; -1 when standard input is no terminal.
 int console_read_key();
@@ -152,8 +151,10 @@ bool escape_sequence_complete(std::string_view bytes);
 // composed on top when `pointer` is given and visible.
 void compose_frame(const Display&, const MouseDriver* pointer, std::vector<std::uint8_t>& rgb);
 bool save_png(const Display&, const MouseDriver* pointer_or_null, const std::string& path);
-// Any picture as a PNG: rows top first, `channels` 3 (RGB) or 4 (RGBA) bytes a pixel. A file
-// that could not be written whole is removed; false then.
+// Any picture as a PNG: rows top first, `channels` 3 (RGB) or 4 (RGBA) bytes a pixel. Written
+// under a temporary name and renamed into place (devices/placed_file.h): a link of that name
+// is replaced, not followed, and a picture not written whole leaves no file; false then, with
+// errno the reason.
 bool write_png_file(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height,
                     int channels);
 // The picture the window really shows, read back from it; false without a window.

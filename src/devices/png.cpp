@@ -1,13 +1,13 @@
 // Composing the presented picture (planes through the palette, pointer on top) and writing it
 // as a PNG file.
 #include <png.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "devices/devices.h"
+#include "devices/placed_file.h"
 #include "devices/window_host.h"
 
 namespace zelk {
@@ -83,22 +83,12 @@ bool write_png_file(const std::string& path, const std::vector<std::uint8_t>& pi
     if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) ||
         pixels.size() != static_cast<std::size_t>(width) * height * channels)
         return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    // Only a regular file is removed when the picture fails: a device named as the picture
-    // (/dev/full, say) must not be deleted.
-    struct stat st {};
-    const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-    const bool ok = write_rows_png(f, pixels.data(), width, height, channels) && std::fflush(f) == 0;
-    int error = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (ok && !closed) error = errno;
-    if (!ok || !closed) {
-        if (regular) std::remove(path.c_str());
-        errno = error;  // the reason, for the caller's message
-        return false;
-    }
-    return true;
+    // Written beside its name and renamed into place: a link there is replaced, and a picture
+    // that fails leaves no file (a device named as the picture is written, never removed).
+    PlacedFile out;
+    if (!open_placed_file(out, path)) return false;
+    const bool ok = write_rows_png(out.file, pixels.data(), width, height, channels) && std::fflush(out.file) == 0;
+    return finish_placed_file(out, ok);
 }
 
 bool save_png(const Display& d, const MouseDriver* pointer_or_null, const std::string& path) {

@@ -1,5 +1,6 @@
 // The BLOCKS section: one table entry and one block file per block.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "dxf/dxf_reader.h"
@@ -12,13 +13,24 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// A block file is always made new: whatever has its name is removed first (a link planted
+// there, in a directory others may write in, is removed, never written through), and the
+// exclusive open fails rather than follow a link planted in between.
+std::FILE* create_block_file(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_type type = std::filesystem::symlink_status(path, ec).type();
+    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::directory)
+        std::filesystem::remove(path, ec);
+    return std::fopen(path.c_str(), "w+bx");
+}
+
 // The block's file, filled with its entities up to its ENDBLK: entered with the group code 0
 // after the BLOCK's own groups in the current token.
 void write_block_file(DxfReader& r, std::size_t index) {
     BlockEntry& e = r.tables.blocks.entries[index];
     const std::string name = block_file_name(field_string(e.name));
     const std::string path = r.block_directory + name;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "w+b"));
+    std::unique_ptr<std::FILE, FileCloser> file(create_block_file(path));
     if (file) {
         e.file_written = true;  // from here on the exit routine removes it, whatever happens
     } else {

@@ -1,6 +1,8 @@
 #include "images/capture.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -49,17 +51,23 @@ std::string capture_name(const char* stem, int count) {
 // Saves the rectangle a-b (corners in any order) under `name`. True when the file was written;
 // otherwise one console line names the file, and the caller does not count the capture.
 bool store_capture(CaptureScene& s, Point a, Point b, const std::string& name) {
-    const std::filesystem::path path = album_path(s.directory, name);
+    std::string why;
+    const std::filesystem::path path = album_path(s.directory, name, &why);
+    if (!why.empty()) console_print(why + ", so the capture is written as " + path.string() + ".\n");
     int result = PCX_NO_MEMORY;
+    int error = ENOMEM;
     try {
         std::vector<std::uint8_t> block(image_size(a.x, a.y, b.x, b.y));
         save_image(s.devices.display, a.x, a.y, b.x, b.y, block.data());
+        errno = 0;
         result = write_pcx(block.data(), block.size(), path.string());
+        error = errno;
     } catch (const std::bad_alloc&) {
         // No image block: nothing was written.
     }
     if (result == PCX_WRITTEN) return true;
-    console_print("Can't write the capture " + path.string() + "!\n");
+    console_print("Can't write the capture " + path.string() + (error != 0 ? ": " + std::string(std::strerror(error)) : "") +
+                  "!\n");
     return false;
 }
 
@@ -78,12 +86,25 @@ bool refuse_when_full(int count, const char* what, const char* stem) {
 
 }  // namespace
 
-std::filesystem::path album_path(const std::filesystem::path& directory, const std::string& name) {
-    const std::filesystem::path album = directory / "album";
+std::filesystem::path album_path(const std::filesystem::path& directory, const std::string& name, std::string* why) {
+    namespace fs = std::filesystem;
+    const fs::path album = directory / "album";
     std::error_code ec;
     // Written by its path, so the current directory (and every relative name the program holds)
-    // never changes.
-    if (std::filesystem::is_directory(album, ec) || std::filesystem::create_directory(album, ec)) return album / name;
+    // never changes. Only a real directory is the album: a link is never followed, so a link
+    // planted as "album" cannot send the captures elsewhere.
+    const fs::file_type type = fs::symlink_status(album, ec).type();
+    std::string reason;
+    if (type == fs::file_type::directory) return album / name;
+    if (type == fs::file_type::not_found) {
+        if (fs::create_directory(album, ec)) return album / name;
+        reason = "\"album\" cannot be made (" + ec.message() + ")";
+    } else if (type == fs::file_type::symlink) {
+        reason = "\"album\" is a link, not a directory";
+    } else {
+        reason = "\"album\" is not a directory";
+    }
+    if (why) *why = reason;
     return directory / name;
 }
 

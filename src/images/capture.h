@@ -42,8 +42,10 @@ CaptureResult take_snapshot(CaptureScene&, CaptureCounts&);
 // whole of it. Leaves the pointer hidden with the camera shape.
 CaptureResult take_photo(CaptureScene&, CaptureCounts&);
 
-// Where a capture named `name` goes: "album/NAME" below `directory`, "album" created when
-// missing; NAME itself in `directory` when "album" is no directory and cannot be made.
-std::filesystem::path album_path(const std::filesystem::path& directory, const std::string& name);
+// Where a capture named `name` goes: "album/NAME" below `directory` when "album" is a real
+// directory there (created when missing); NAME itself in `directory` when "album" is a link,
+// anything else but a directory, or cannot be made, and then `why` (when given) says which.
+std::filesystem::path album_path(const std::filesystem::path& directory, const std::string& name,
+                                 std::string* why = nullptr);
 
 }  // namespace zelk

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "devices/devices.h"
+#include "devices/placed_file.h"
 
 namespace zelk {
 
@@ -79,11 +80,14 @@ int write_pcx(const std::uint8_t* block, std::size_t size, const std::string& fi
     if (width == 0 || height == 0 || size < 4 + line_size * static_cast<std::size_t>(height))
         return PCX_CANNOT_WRITE;
 
-    std::FILE* file = std::fopen(file_name.c_str(), "wb");
-    if (!file) return PCX_CANNOT_WRITE;
+    // Written beside its name and renamed into place when whole: a link planted under the name
+    // is replaced, never followed, and a capture that fails leaves no file at all.
+    PlacedFile out;
+    if (!open_placed_file(out, file_name)) return PCX_CANNOT_WRITE;
+    std::FILE* file = out.file;
     const auto header = pcx_header(width, height);
     if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) {
-        std::fclose(file);
+        finish_placed_file(out, false);
         return PCX_CANNOT_WRITE;
     }
 
@@ -93,21 +97,21 @@ int write_pcx(const std::uint8_t* block, std::size_t size, const std::string& fi
         encoded.reserve(2 * line_size);
     } catch (const std::bad_alloc&) {
         console_print("\a");
-        std::fclose(file);
+        finish_placed_file(out, false);
         return PCX_NO_MEMORY;
     }
 
     // The image block's row is already a scan line: planes 0 to 3 one after another.
     bool whole = true;
-    for (int row = 0; row < height; ++row) {
+    for (int row = 0; row < height && whole; ++row) {
         encoded.clear();
         encode_pcx_line(block + 4 + line_size * static_cast<std::size_t>(row), line_size, encoded);
         if (std::fwrite(encoded.data(), 1, encoded.size(), file) != encoded.size()) whole = false;
     }
     // A line that did not reach the disk (a full disk shows only at the close) is a file that
     // was not written, not a capture.
-    if (std::fclose(file) != 0) whole = false;
-    return whole ? PCX_WRITTEN : PCX_CANNOT_WRITE;
+    if (whole && std::fflush(file) != 0) whole = false;
+    return finish_placed_file(out, whole) ? PCX_WRITTEN : PCX_CANNOT_WRITE;
 }
 
 }  // namespace zelk

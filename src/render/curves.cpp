@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "records/plane_map.h"
 #include "render/drawers.h"
 #include "render/layers.h"
 #include "render/render_context.h"
@@ -84,15 +85,19 @@ struct WalkCache {
     }
 };
 
-}  // namespace
-
-void draw_arc_segments(RenderContext& ctx, float cx, float cy, float r, float a0, float a1) {
-    // Every circle walks the same angles: those are worked out once, the same way. The cache
-    // holds nothing but what the angles determine, so each thread may keep its own.
+// Every circle walks the same angles: those are worked out once, the same way. The cache
+// holds nothing but what the angles determine, so each thread may keep its own.
+const WalkAngles& arc_walk(float a0, float a1) {
     static const WalkAngles full_circle = walk_angles(0.0f, 360.0f);
     static thread_local WalkCache recent;
     const bool is_full_circle = std::bit_cast<std::uint32_t>(a0) == 0 && a1 == 360.0f;
-    const WalkAngles& w = is_full_circle ? full_circle : recent.walk(a0, a1);
+    return is_full_circle ? full_circle : recent.walk(a0, a1);
+}
+
+}  // namespace
+
+void draw_arc_segments(RenderContext& ctx, float cx, float cy, float r, float a0, float a1) {
+    const WalkAngles& w = arc_walk(a0, a1);
     // Each point is kept in single precision, as the drawing's coordinates are.
     float points[2 * (ARC_SEGMENTS + 1)];
     for (int k = 0; k <= ARC_SEGMENTS; ++k) {
@@ -115,6 +120,28 @@ bool curve_may_show(RenderContext& ctx, float cx, float cy, float r) {
 }
 
 }  // namespace
+
+void draw_mapped_arc(RenderContext& ctx, std::string_view layer, float cx, float cy, float r, float a0, float a1,
+                     const PlaneMap& map) {
+    if (!select_layer(ctx, layer)) return;
+    double mx = cx, my = cy;
+    map.apply(mx, my);
+    const double reach_x = std::fabs(double(r)) * (std::fabs(map.xx) + std::fabs(map.xy)) * (1 + 1e-6);
+    const double reach_y = std::fabs(double(r)) * (std::fabs(map.yx) + std::fabs(map.yy)) * (1 + 1e-6);
+    const double slack = (std::fabs(mx) + std::fabs(my)) * 1e-6;
+    if (std::isfinite(reach_x + reach_y + mx + my) &&
+        !ctx.canvas->may_show(mx - reach_x - slack, my - reach_y - slack, mx + reach_x + slack, my + reach_y + slack))
+        return;
+    const WalkAngles& w = arc_walk(a0, a1);
+    double xy[2 * (ARC_SEGMENTS + 1)];
+    for (int k = 0; k <= ARC_SEGMENTS; ++k) {
+        float x = float(cx + r * w.c[k]), y = float(cy + r * w.s[k]);
+        map.apply(x, y);
+        xy[2 * k] = x;
+        xy[2 * k + 1] = y;
+    }
+    ctx.canvas->chain(xy, ARC_SEGMENTS + 1);
+}
 
 void draw_circle(RenderContext& ctx, CircleRecord circle) {
     if (!select_layer(ctx, field_string(circle.layer))) return;

@@ -52,6 +52,12 @@ void draw_arc(RenderContext&, ArcRecord);
 // The arc from a0 to a1 (degrees, counter-clockwise) as 16 chords; when a0 > a1 the arc
 // passes through angle 0 and is walked from a1 downwards.
 void draw_arc_segments(RenderContext&, float cx, float cy, float r, float a0, float a1);
+struct PlaneMap;
+// An arc of the block's coordinates (a circle from 0 to 360) drawn through `map`: its 16 chords'
+// points are those of draw_arc_segments, each carried by the map, so unequal scales make an
+// ellipse and a mirror runs it the other way round, its ends on the mirrored points.
+void draw_mapped_arc(RenderContext&, std::string_view layer, float cx, float cy, float r, float a0, float a1,
+                     const PlaneMap& map);
 void draw_trace(RenderContext&, TraceRecord);
 void draw_solid(RenderContext&, SolidRecord);
 // Flood-fills the inside of the outline p1, p2, p3, p4 up to pixels of entity_colour.

@@ -128,6 +128,7 @@ struct Worker {
         ctx.canvas = &canvas;
         ctx.console = main.console;
         ctx.block_directory = main.block_directory;
+        ctx.block_bases = main.block_bases;
         ctx.pass_threads = 1;
         ctx.cancel = &cancel;
         ctx.pointer_effect = &pointer;

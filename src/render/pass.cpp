@@ -9,8 +9,10 @@
 #include "devices/display.h"
 #include "devices/mouse.h"
 #include "records/interrupt.h"
+#include "records/plane_map.h"
 #include "records/record_io.h"
 #include "render/drawers.h"
+#include "render/insert_transform.h"
 #include "render/layers.h"
 #include "render/parallel_pass.h"
 #include "render/render_context.h"
@@ -19,30 +21,6 @@
 #include "viewer/setup_view.h"
 
 namespace zelk {
-
-namespace {
-
-// An insert's transform with its cosine and sine worked out once, not once per point.
-struct InsertTransform {
-    const InsertRecord& insert;
-    double c, s;
-    explicit InsertTransform(const InsertRecord& ins) : insert(ins) {
-        const double theta = ins.rotation / 180.0 * 3.1415927;
-        c = std::cos(theta);
-        s = std::sin(theta);
-    }
-    void apply(float& x, float& y) const {
-        const double sx = double(x) * insert.x_scale, sy = double(y) * insert.y_scale;
-        x = float(sx * c - sy * s + insert.x);
-        y = float(sx * s + sy * c + insert.y);
-    }
-};
-
-}  // namespace
-
-void transform_insert_point(float& x, float& y, const InsertRecord& insert) {
-    InsertTransform(insert).apply(x, y);
-}
 
 namespace {
 
@@ -131,7 +109,9 @@ int polyline_vertex_records(const std::uint8_t* body) {
 namespace {
 
 template <class Reader>
-void draw_block_records(RenderContext& ctx, Reader& reader, const InsertRecord& insert, int batch);
+void draw_block_records(RenderContext& ctx, Reader& reader, const InsertTransform& tf, int batch);
+
+void draw_placed_insert(RenderContext& ctx, const InsertRecord& insert, const InsertTransform* parent, int batch);
 
 // Reads the body of a record of kind 1 to 9 and hands it to its drawer, carried by `tf`
 // when it comes from a block file. FileEnded when the file stops inside the record: what was
@@ -146,6 +126,8 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         if (tf) tf->apply(x, y);
     };
     const InsertRecord* insert = tf ? &tf->insert : nullptr;
+    // Under a map that is no insert's formula a width takes the map's mean scale.
+    const float width_scale = !tf ? 1.0f : tf->simple ? tf->insert.x_scale : float(std::sqrt(std::fabs(tf->map.det())));
 
     switch (RecordKind(kind)) {
     case RecordKind::Line: {
@@ -171,7 +153,7 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
             VertexRecord v = decode_vertex(bytes);
             if (insert) {
                 move(v.x, v.y);
-                v.width *= insert->x_scale;
+                v.width *= width_scale;
             }
             vertices[std::size_t(i)] = v;
         }
@@ -183,8 +165,12 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         TextRecord r = decode_text(body);
         if (insert) {
             move(r.x, r.y);
-            r.height *= insert->y_scale;
-            r.rotation += insert->rotation;
+            if (tf->round) {
+                r.height *= insert->y_scale;
+                r.rotation += insert->rotation;
+            } else {
+                turn_text(r, tf->map);
+            }
             ctx.block_records_left -=
                 static_cast<std::int64_t>(field_string(r.text).size() / BLOCK_WORK_CHARACTERS);
         }
@@ -195,15 +181,24 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
     }
     case RecordKind::Circle: {
         CircleRecord r = decode_circle(body);
+        if (insert && !tf->round) {
+            // Unequal scales, a mirror, a map: the circle becomes the ellipse its chords map to.
+            draw_mapped_arc(ctx, field_string(r.layer), r.x, r.y, r.radius, 0.0f, 360.0f, tf->map);
+            break;
+        }
         if (insert) {
             move(r.x, r.y);
-            r.radius *= insert->x_scale;  // a circle stays a circle under unequal scales
+            r.radius *= insert->x_scale;
         }
         draw_circle(ctx, r);
         break;
     }
     case RecordKind::Arc: {
         ArcRecord r = decode_arc(body);
+        if (insert && !tf->round) {
+            draw_mapped_arc(ctx, field_string(r.layer), r.x, r.y, r.radius, r.start_angle, r.end_angle, tf->map);
+            break;
+        }
         if (insert) {
             move(r.x, r.y);
             r.radius *= insert->x_scale;
@@ -232,14 +227,7 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         break;
     }
     case RecordKind::Insert: {
-        InsertRecord r = decode_insert(body);
-        if (insert) {
-            // Scales multiply; the nested rotation is kept as stored.
-            move(r.x, r.y);
-            r.x_scale *= insert->x_scale;
-            r.y_scale *= insert->y_scale;
-        }
-        draw_insert(ctx, r, batch);
+        draw_placed_insert(ctx, decode_insert(body), tf, batch);
         break;
     }
     default:
@@ -269,7 +257,7 @@ void charge_block_pixels(RenderContext& ctx) {
 }
 
 template <class Reader>
-void draw_block_records(RenderContext& ctx, Reader& reader, const InsertRecord& insert, int batch) {
+void draw_block_records(RenderContext& ctx, Reader& reader, const InsertTransform& tf, int batch) {
     // The font the pass loaded for its texts is kept for the block's: within a pass only the
     // TEXT drawer loads fonts, so it is the right one, and reading the font file again at
     // every insert of a block with a text made a pass of nested inserts take minutes.
@@ -279,7 +267,6 @@ void draw_block_records(RenderContext& ctx, Reader& reader, const InsertRecord& 
     else
         pointer_hide(ctx);
 
-    const InsertTransform tf(insert);
     for (int kind = reader.read_kind(); kind != -1 && kind != int(RecordKind::EndBlock);
          kind = reader.read_kind()) {
         // Stray bytes count against the budget too, so even a block "file" without an end
@@ -325,7 +312,7 @@ FileHandle open_block_file(const std::string& path) {
 
 // Draws the block from the pass's cache, reading its file into the cache first when there is
 // room. False when the block is to be read from disk instead.
-bool draw_cached_block(RenderContext& ctx, const std::string& name, const InsertRecord& insert,
+bool draw_cached_block(RenderContext& ctx, const std::string& name, const InsertTransform& tf,
                        int batch) {
     BlockFileCache& cache = ctx.block_cache;
     auto it = cache.entries.find(name);
@@ -356,8 +343,59 @@ bool draw_cached_block(RenderContext& ctx, const std::string& name, const Insert
     // map, but a rehash moves no element, and entries are removed only at the pass's end.
     const std::vector<std::uint8_t>& bytes = it->second.bytes;
     MemoryRecordSource reader{bytes.data(), bytes.data() + bytes.size()};
-    draw_block_records(ctx, reader, insert, batch);
+    draw_block_records(ctx, reader, tf, batch);
     return true;
+}
+
+}  // namespace
+
+namespace {
+
+// One copy of an insert: its block drawn under `tf`. A missing or unreadable file is passed
+// over, and so is a block that inserts itself, one past MAX_INSERT_DEPTH, and any once the
+// block budget is spent.
+void draw_block_under(RenderContext& ctx, const InsertRecord& insert, const InsertTransform& tf, int batch) {
+    if (ctx.block_records_left <= 0 || stop_requested(ctx)) return;
+    if (ctx.open_blocks.size() >= std::size_t(MAX_INSERT_DEPTH)) return;
+    std::string name = block_file_name(field_string(insert.block_name));
+    if (std::find(ctx.open_blocks.begin(), ctx.open_blocks.end(), name) != ctx.open_blocks.end())
+        return;  // the block is being drawn further up: it inserts itself
+    // Pixels drawn outside block files are not the budget's business.
+    if (ctx.open_blocks.empty()) ctx.block_work_mark = ctx.display.work;
+    ctx.open_blocks.push_back(name);
+    struct Pop {
+        std::vector<std::string>& chain;
+        ~Pop() { chain.pop_back(); }
+    } pop{ctx.open_blocks};
+    if (ctx.block_cache.active && draw_cached_block(ctx, name, tf, batch)) return;
+    FileHandle file = open_block_file(ctx.block_directory + name);
+    if (!file) return;  // missing (always so under -E, and for anonymous blocks) or unreadable
+    RecordReader buffered(file.get(), BLOCK_READ_BUFFER);
+    FileRecordSource reader{buffered};
+    draw_block_records(ctx, reader, tf, batch);
+}
+
+// An INSERT record, from "out.rdx" (no parent) or from a block drawn under `parent`: every
+// copy of its array of columns and rows, each moved by the spacings along the insert's own
+// rotated axes, drawn under the insert's map composed with the parent's.
+void draw_placed_insert(RenderContext& ctx, const InsertRecord& insert, const InsertTransform* parent, int batch) {
+    const PointF base = block_base_point(ctx, insert);
+    const int columns = std::max<int>(insert.columns, 1), rows = std::max<int>(insert.rows, 1);
+    const double theta = insert.rotation / 180.0 * 3.1415927;
+    const double c = std::cos(theta), s = std::sin(theta);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            InsertRecord copy = insert;
+            if (row != 0 || column != 0) {
+                // Each copy costs the budget, so a hostile array of empty blocks cannot hold the pass.
+                if (--ctx.block_records_left <= 0 || stop_requested(ctx)) return;
+                const double ox = double(column) * insert.column_spacing, oy = double(row) * insert.row_spacing;
+                copy.x = float(insert.x + ox * c - oy * s);
+                copy.y = float(insert.y + ox * s + oy * c);
+            }
+            draw_block_under(ctx, copy, parent ? compose(*parent, copy, base) : InsertTransform(copy, base), batch);
+        }
+    }
 }
 
 }  // namespace
@@ -413,6 +451,7 @@ void draw_model_records(RenderContext& ctx, std::FILE* file, int batch) {
     ctx.spread_runs = 0;
     ctx.line_style = ctx.display.line_style;
     ctx.open_blocks.clear();
+    gather_block_bases(ctx);
     ctx.block_records_left = ctx.block_budget + record_file_length(file) / BLOCK_BUDGET_BYTES_PER_UNIT;
     ctx.block_cache.start();
     struct EndPass {
@@ -434,26 +473,30 @@ void draw_memory_records(RenderContext& ctx, const std::uint8_t* at, const std::
 void draw_block_file(RenderContext& ctx, std::FILE* file, InsertRecord insert, int batch) {
     RecordReader buffered(file, BLOCK_READ_BUFFER);
     FileRecordSource reader{buffered};
-    draw_block_records(ctx, reader, insert, batch);
+    draw_block_records(ctx, reader, InsertTransform(insert, block_base_point(ctx, insert)), batch);
 }
 
 void draw_insert(RenderContext& ctx, InsertRecord insert, int batch) {
-    if (ctx.block_records_left <= 0 || stop_requested(ctx)) return;
-    if (ctx.open_blocks.size() >= std::size_t(MAX_INSERT_DEPTH)) return;
-    std::string name = block_file_name(field_string(insert.block_name));
-    if (std::find(ctx.open_blocks.begin(), ctx.open_blocks.end(), name) != ctx.open_blocks.end())
-        return;  // the block is being drawn further up: it inserts itself
-    // Pixels drawn outside block files are not the budget's business.
-    if (ctx.open_blocks.empty()) ctx.block_work_mark = ctx.display.work;
-    ctx.open_blocks.push_back(name);
-    struct Pop {
-        std::vector<std::string>& chain;
-        ~Pop() { chain.pop_back(); }
-    } pop{ctx.open_blocks};
-    if (ctx.block_cache.active && draw_cached_block(ctx, name, insert, batch)) return;
-    FileHandle file = open_block_file(ctx.block_directory + name);
-    if (!file) return;  // missing (always so under -E, and for anonymous blocks) or unreadable
-    draw_block_file(ctx, file.get(), insert, batch);
+    draw_placed_insert(ctx, insert, nullptr, batch);
+}
+
+PointF block_base_point(const RenderContext& ctx, const InsertRecord& insert) {
+    if (ctx.block_bases.empty()) return {};
+    const auto it = ctx.block_bases.find(block_file_name(field_string(insert.block_name)));
+    return it == ctx.block_bases.end() ? PointF{} : it->second;
+}
+
+void gather_block_bases(RenderContext& ctx) {
+    ctx.block_bases.clear();
+    // A later block of the same file name wrote the file last: its base point counts.
+    for (const BlockEntry& e : ctx.tables.blocks.entries) {
+        if (e.block_flags & 1) continue;  // no file of its own
+        std::string name = block_file_name(field_string(e.name));
+        if (e.base_x != 0.0f || e.base_y != 0.0f)
+            ctx.block_bases[std::move(name)] = {e.base_x, e.base_y};
+        else
+            ctx.block_bases.erase(name);
+    }
 }
 
 void run_batch_view(RenderContext& ctx, std::FILE* out_rdx) {

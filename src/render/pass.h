@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "records/records.h"
+#include "render/drawers.h"
 #include "records/view.h"
 
 namespace zelk {
@@ -28,14 +29,16 @@ void draw_model_records(RenderContext& ctx, std::FILE* file, int batch);
 // each carried into the enclosing drawing's coordinates by `insert`.
 void draw_block_file(RenderContext& ctx, std::FILE* file, InsertRecord insert, int batch);
 
-// Opens the block file named by `insert` and draws it. A missing or unreadable file is passed
+// Opens the block file named by `insert` and draws it, every copy of its columns and rows,
+// the block's base point taken off first. A missing or unreadable file is passed
 // over; so is a block whose file is already open further up the chain (a block inserting
 // itself), one past MAX_INSERT_DEPTH, and any once the pass's block record budget is spent.
 void draw_insert(RenderContext& ctx, InsertRecord insert, int batch);
 
-// Scales by the insert's x and y scale, rotates about the block origin, moves to the
-// insertion point; in double precision, stored back as single precision.
-void transform_insert_point(float& x, float& y, const InsertRecord& insert);
+// The base point of the block `insert` names, (0, 0) unless the block table gave another.
+PointF block_base_point(const RenderContext& ctx, const InsertRecord& insert);
+// Fills ctx.block_bases from the drawing's block table.
+void gather_block_bases(RenderContext& ctx);
 
 // The batch view's drawing: "out.rdx" rewound and drawn once over the drawing limits.
 void run_batch_view(RenderContext& ctx, std::FILE* out_rdx);

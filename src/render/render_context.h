@@ -159,6 +159,10 @@ struct RenderContext {
     // The display's work counter up to which block drawing has been charged to the budget.
     std::uint64_t block_work_mark = 0;
     BlockFileCache block_cache;
+    // The base points of the blocks whose base point is not the origin, by block file name:
+    // taken off every point of the block before its insert's scales, rotation and move.
+    // Gathered from the block table at the start of each pass.
+    std::unordered_map<std::string, PointF> block_bases;
 
     RenderContext(Display& d, MouseDriver& m, TextState& t, const DrawingTables& tb,
                   const DrawingInfo& i, const DisplayFlags& f, ViewState& v)

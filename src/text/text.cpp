@@ -321,13 +321,6 @@ void draw_string_bold(Display& d, TextState& st, int x, int y, std::string_view 
     draw_string_impl(d, st, x, y, text, angle, spacing, shadow_depth, true);
 }
 
-void draw_string_at(Display& d, TextState& st, double wx, double wy, std::string_view text,
-                    int angle, int spacing, int shadow_depth) {
-    int px = 0, py = 0;
-    world_to_pixel(d, wx, wy, px, py);
-    draw_string(d, st, px, py, text, angle, spacing, shadow_depth);
-}
-
 TextFontChoice text_font_for_height(int h) {
     if (h <= 5) return {"5x3.fon", 5, 3};
     if (h <= 8) return {"8x5.fon", 8, 5};

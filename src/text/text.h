@@ -57,9 +57,6 @@ void draw_string(Display&, TextState&, int x, int y, std::string_view text, int 
 // Every ink pixel (and shadow pixel) drawn as a 2x2 block.
 void draw_string_bold(Display&, TextState&, int x, int y, std::string_view text, int angle,
                       int spacing, int shadow_depth);
-// The start point in world coordinates, turned into pixels by the display's world window.
-void draw_string_at(Display&, TextState&, double wx, double wy, std::string_view text, int angle,
-                    int spacing, int shadow_depth);
 
 // Font chosen for a TEXT entity of h pixels on screen.
 struct TextFontChoice {

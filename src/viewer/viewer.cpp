@@ -73,7 +73,7 @@ void press_command_button(Viewer& v, PanelButton& b) {
 void run_command(Viewer& v, const Command& c) {
     PanelButton* pressed = c.pressed && c.button ? &(v.buttons.*c.button) : nullptr;
     if (pressed) press_command_button(v, *pressed);
-    if (c.run) c.run(v);
+    c.run(v);
     if (pressed) press_command_button(v, *pressed);
 }
 

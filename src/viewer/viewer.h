@@ -56,8 +56,7 @@ using CommandFunction = void (*)(Viewer&);
 
 // What a key or a panel button does. `codes` are the keys (0 for none); `button` the panel
 // button whose left press selects it; `pressed` says the command presses that button (with
-// its dotted focus) before and after it runs. A null `run` is a command not built yet: its
-// button still presses and releases.
+// its dotted focus) before and after it runs.
 struct Command {
     std::int16_t codes[2];
     PanelButton PanelButtons::*button;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/process.h"
 #include "program_fixtures.h"
 #include "records/program_exit.h"
 
@@ -47,6 +49,11 @@ TEST(CommandLine, OptionsInAnyOrderAndEitherCase) {
         {{"-Z", "-", "--quiet"}, false, false, false, false, {}, {}, "", false},
         {{"first.dxf", "second.dxf"}, false, false, false, false, {}, {}, "second.dxf", false},
         {{"plan", ""}, false, false, false, false, {}, {}, "", false},
+        // "--" ends the options: what follows is a name, whatever it looks like.
+        {{"-q", "--", "-x:5"}, false, false, true, false, {}, {}, "-x:5", false},
+        {{"--", "-plan.dxf", "--"}, false, false, false, false, {}, {}, "--", false},
+        {{"--", "--help"}, false, false, false, false, {}, {}, "--help", false},
+        {{"--"}, false, false, false, false, {}, {}, "", false},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -129,6 +136,14 @@ TEST(CommandLine, PromptReadsOneLine) {
     EXPECT_EQ(out.text(), "Enter DXF file: ");
     EXPECT_EQ(run.dxf_name, "  my plan.dxf");
 
+    // zelk-render's names are the files, as given.
+    for (const char* name : {"plan.Dxf", "noext", "-plan"}) {
+        zelk::Run as_given;
+        as_given.append_dxf_extension = false;
+        read_command_line(as_given, {"--", name});
+        EXPECT_EQ(as_given.dxf_name, name);
+    }
+
     // An endless line keeps 4096 characters; the rest is passed over.
     Captured long_in;
     const std::string huge(100000, 'h');
@@ -192,6 +207,48 @@ TEST(ExitRoutine, RemovesTheBlockFilesItWroteAndKeepsOutRdx) {
         EXPECT_EQ(finish_program(run, code), code);
         EXPECT_EQ(waits, code != 0 ? 1 : 0);
     }
+}
+
+// Scratch directories left by killed runs go; nothing else in the temporary directory does.
+TEST(ScratchDirectory, OnlyStaleOnesOfThisUserAreRemoved) {
+    TempDir tmp;
+    const std::string base = tmp.path.string();
+    auto make = [&](const std::string& name, bool marked) {
+        fs::create_directory(tmp.path / name);
+        tmp.write(name + "/B.blx", "block");
+        if (marked) tmp.write(name + "/.zelk-scratch", "");
+    };
+    make("zelk-stale1", true);      // a killed run's: marked, and nobody holds its lock
+    make("zelk-nomark", false);     // not made by the programs (or not yet marked)
+    make("zelk-toolong1", true);    // not a name the programs make
+    make("other-abcdef", true);
+    fs::create_directory(tmp.path / "elsewhere");
+    tmp.write("elsewhere/.zelk-scratch", "");
+    fs::create_directory_symlink(tmp.path / "elsewhere", tmp.path / "zelk-linked");
+    // A live run's, made with this process's own lock on it.
+    setenv("TMPDIR", base.c_str(), 1);
+    const std::string live = make_scratch_directory();
+    unsetenv("TMPDIR");
+    ASSERT_FALSE(live.empty());
+    EXPECT_FALSE(fs::exists(tmp.path / "zelk-stale1")) << "made after removing the stale one";
+    make("zelk-stale2", true);
+
+    // Another process looks, as a later run does: flock locks are per open file, so the lock
+    // this process holds counts for it.
+    const pid_t child = fork();
+    if (child == 0) {
+        remove_stale_scratch_directories(base);
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    EXPECT_FALSE(fs::exists(tmp.path / "zelk-stale2"));
+    EXPECT_TRUE(fs::is_directory(live)) << "a live run's stays";
+    for (const char* kept : {"zelk-nomark/B.blx", "zelk-toolong1/B.blx", "other-abcdef/B.blx",
+                             "elsewhere/.zelk-scratch"})
+        EXPECT_TRUE(tmp.exists(kept)) << kept;
+    EXPECT_TRUE(fs::is_symlink(tmp.path / "zelk-linked"));
+    remove_scratch_directory(live);
+    EXPECT_FALSE(fs::exists(live));
 }
 
 // ---- The built program, run in a fresh directory as a user runs it. ----
@@ -295,13 +352,38 @@ TEST(Program, KeepsOutRdxAndRemovesTheBlockFiles) {
     EXPECT_FALSE(d.exists("DOOR_LEF.blx"));
 }
 
-TEST(Program, OutRdxThatCannotBeCreated) {
-    TempDir d;
-    d.write("plan.dxf", kPlan);
-    fs::create_directory(d.path / "out.rdx");
-    const Outcome o = run_zelk(d, {"-Q", "plan"});
-    EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.output, "\nCan't open out.rdx for writing!\nPress a key.......\n");
+TEST(Program, OutRdxThatCannotBeCreatedSaysWhereAndWhy) {
+    struct Case {
+        const char* what;
+        void (*prepare)(const fs::path& work);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a directory in its place", [](const fs::path& w) { fs::create_directory(w / "out.rdx"); }, "Is a directory"},
+        {"a directory nobody may write in",
+         [](const fs::path& w) { fs::permissions(w, fs::perms::owner_read | fs::perms::owner_exec); },
+         "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        d.write("plan.dxf", kPlan);
+        const fs::path work = d.path / "work";
+        fs::create_directory(work);
+        c.prepare(work);
+        if (std::string(c.reason) == "Permission denied" && access(work.c_str(), W_OK) == 0) {
+            std::printf("(skipped: this user may write anywhere)\n");
+            continue;
+        }
+        const int raw = std::system(("cd " + quoted(work.string()) + " && env -u ZELK_INPUT ZELK_VIDEO=none " +
+                                     quoted(ZELK_EXE) + " -Q ../plan < /dev/null > ../said.txt 2>&1")
+                                        .c_str());
+        fs::permissions(work, fs::perms::owner_all);
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+        const std::string dir = fs::canonical(work).string();
+        EXPECT_EQ(d.read("said.txt"),
+                  "\nCan't open out.rdx for writing! " + dir + ": " + c.reason + "\nPress a key.......\n");
+    }
 }
 
 TEST(Program, LongFileNamesAndHostileBlockNames) {
@@ -404,11 +486,15 @@ TEST(Program, CapturesGoIntoTheAlbum) {
     const Case cases[] = {
         {"album made", [](const TempDir&) {}, {"album/sshot000.pcx", "album/sshot001.pcx", "album/photo000.pcx"}, {"sshot000.pcx"}, ""},
         {"a file called album: the captures go beside it", [](const TempDir& d) { d.write("album", "x"); },
-         {"sshot000.pcx", "sshot001.pcx", "photo000.pcx"}, {"album/sshot000.pcx"}, ""},
+         {"sshot000.pcx", "sshot001.pcx", "photo000.pcx"}, {"album/sshot000.pcx"},
+         "\"album\" is not a directory, so the capture is written as sshot000.pcx.\n"
+         "\"album\" is not a directory, so the capture is written as photo000.pcx.\n"
+         "\"album\" is not a directory, so the capture is written as sshot001.pcx.\n"},
         {"a snapshot that cannot be written is not counted",
          [](const TempDir& d) { fs::create_directories(d.path / "album" / "sshot000.pcx"); },
          {"album/photo000.pcx"}, {"album/sshot001.pcx", "sshot000.pcx"},
-         "Can't write the capture album/sshot000.pcx!\nCan't write the capture album/sshot000.pcx!\n"},
+         "Can't write the capture album/sshot000.pcx: Is a directory!\n"
+         "Can't write the capture album/sshot000.pcx: Is a directory!\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -471,7 +557,6 @@ TEST(Program, HelpVersionAndUnknownLongOptions) {
         {"zelk help beside a drawing", ZELK_EXE, {"-q", "plan", "--help"}, 0, "usage", ""},
         {"zelk version", ZELK_EXE, {"--version"}, 0, "zelk" + version, ""},
         {"zelk unknown", ZELK_EXE, {"plan", "--quiet"}, 64, "", "usage"},
-        {"zelk bare --", ZELK_EXE, {"--"}, 64, "", "usage"},
         {"render help", ZELK_RENDER_EXE, {"--help"}, 0, "usage", ""},
         {"render version", ZELK_RENDER_EXE, {"--version", "plan.dxf", "p.png"}, 0, "zelk-render" + version, ""},
         {"render unknown", ZELK_RENDER_EXE, {"--sise", "64", "plan.dxf", "p.png"}, 64, "", "usage"},
@@ -554,6 +639,50 @@ TEST(Program, ZelkRenderSaysEverythingOnStandardErrorInWholeLines) {
         EXPECT_EQ(s.err, c.err);
         EXPECT_EQ(d.exists("p.png"), c.status == 0);
         fs::remove(d.path / "p.png");
+    }
+}
+
+// Names are names: after "--" an argument starting with '-' is the drawing, and zelk-render
+// opens the file it is given. zelk keeps its ".dxf" rule.
+TEST(Program, NamesAfterDoubleDashAndAsGiven) {
+    // "noext.dxf" beside "noext" is no drawing: opening it would end with code 4.
+    const std::string sibling = "no sections here\n";
+    struct Case {
+        const char* what;
+        std::string exe;
+        std::vector<std::string> args;
+        int status;
+        std::string said;  // exact, both streams together
+    };
+    const std::string quiet_end = "ZELK requires a 640x480x16 color VGA display.\nPress a key.......\n";
+    const Case cases[] = {
+        {"zelk, a name starting with '-'", ZELK_EXE, {"-Q", "--", "-name.dxf"}, 5, quiet_end},
+        {"zelk, an option's look-alike after --", ZELK_EXE, {"-Q", "--", "--help"}, 5, quiet_end},
+        {"zelk, -- alone: no name, and the rule appends .dxf", ZELK_EXE, {"-Q", "--"}, 1,
+         "\nCan't open \".dxf\" for reading!\nPress a key.......\n"},
+        {"zelk keeps its rule", ZELK_EXE, {"-Q", "plan.Dxf"}, 1,
+         "\nCan't open \"plan.Dxf.dxf\" for reading!\nPress a key.......\n"},
+        {"render, a name starting with '-'", ZELK_RENDER_EXE, {"--", "-name.dxf", "p.png"}, 0, ""},
+        {"render, options before --", ZELK_RENDER_EXE, {"-F", "--size", "32", "--", "-name.dxf", "p.png"}, 0, ""},
+        {"render, a mixed-case extension", ZELK_RENDER_EXE, {"plan.Dxf", "p.png"}, 0, ""},
+        {"render, no extension", ZELK_RENDER_EXE, {"noext", "p.png"}, 0, ""},
+        {"render, a missing file is named as given", ZELK_RENDER_EXE, {"--", "nope", "p.png"}, 1,
+         "Can't open \"nope\" for reading!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        for (const char* name : {"-name.dxf", "--help.dxf", "plan.Dxf", "noext"}) d.write(name, kPlan);
+        d.write("noext.dxf", sibling);
+        const int status = run_in_directory(d, c.exe, c.args, "ZELK_VIDEO=none", "< /dev/null > .said 2>&1");
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(d.read(".said"), c.said);
+        if (c.exe == ZELK_RENDER_EXE) {
+            EXPECT_EQ(d.exists("p.png"), c.status == 0);
+        } else if (c.status == 5) {
+            const std::string rdx = d.read("out.rdx");
+            EXPECT_EQ(rdx.substr(58, 14), "DOOR_LEFT_WING") << "the drawing was converted";
+        }
     }
 }
 

@@ -19,23 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "../devices/png_reader.h"
+#include "support/png_reader.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Scratch {
-    fs::path path;
-    explicit Scratch(const char* what = "zelk-desktop") {
-        std::string t = (fs::temp_directory_path() / (std::string(what) + "-XXXXXX")).string();
-        if (mkdtemp(t.data()) != nullptr) path = t;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using zelk::test::TempDir;
 
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -60,7 +50,7 @@ struct Result {
 };
 
 Result shell(const std::string& command) {
-    Scratch out("zelk-shell");
+    TempDir out;
     const fs::path file = out.path / "output";
     const int raw = std::system((command + " > " + quoted(file.string()) + " 2>&1").c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(file)};
@@ -154,6 +144,18 @@ TEST(ManualPages, RenderWithoutWarnings) {
     if (!linted) GTEST_SKIP() << "neither groff nor mandoc is installed (tools/setup-deps.sh installs them)";
 }
 
+// The version is the CMake project's; the pages are written by hand and must follow it.
+TEST(ManualPages, CarryTheProjectVersion) {
+    for (const char* page : {"zelk.1", "zelk-render.1"}) {
+        SCOPED_TRACE(page);
+        std::ifstream in(kDist / page);
+        std::string title;
+        std::getline(in, title);
+        EXPECT_EQ(title.rfind(".TH ", 0), 0u) << title;
+        EXPECT_NE(title.find(std::string("\"ZELK ") + ZELK_VERSION + "\""), std::string::npos) << title;
+    }
+}
+
 TEST(ManualPages, NameEveryOptionTheHelpNames) {
     if (!have_tool("groff")) GTEST_SKIP() << "groff is not installed (tools/setup-deps.sh installs groff-base)";
     struct Case {
@@ -202,7 +204,7 @@ TEST(DesktopEntry, ValidatesAndOpensADrawingInTheViewer) {
     EXPECT_EQ(w, h);
 
     // A file manager opening a drawing whose folder and name hold spaces.
-    Scratch home, folder;
+    TempDir home, folder;
     fs::copy_file(ZELK_SAMPLE_DXF, folder.path / "house plan.dxf");
     std::ofstream(home.path / "script.txt") << "shot " << (home.path / "seen.png").string() << "\nkey a\nkey b\n";
     std::vector<std::string> argv = expand_exec(keys.at("Exec"), {{"%f", (folder.path / "house plan.dxf").string()}});
@@ -211,8 +213,8 @@ TEST(DesktopEntry, ValidatesAndOpensADrawingInTheViewer) {
     argv[0] = ZELK_EXE;
     const std::string script = "ZELK_INPUT=" + (home.path / "script.txt").string();
     EXPECT_EQ(spawn(argv, home.path, {"ZELK_VIDEO=headless", script}), 0);
-    zelk::testing::RgbImage seen;
-    ASSERT_TRUE(zelk::testing::read_png((home.path / "seen.png").string(), seen));
+    zelk::test::RgbImage seen;
+    ASSERT_TRUE(zelk::test::read_png((home.path / "seen.png").string(), seen));
     std::set<std::uint32_t> colours;
     for (std::size_t i = 0; i + 2 < seen.rgb.size(); i += 3)
         colours.insert((seen.rgb[i] << 16) | (seen.rgb[i + 1] << 8) | seen.rgb[i + 2]);
@@ -232,7 +234,7 @@ struct ThumbnailRun {
 
 ThumbnailRun run_thumbnailer(const fs::path& drawing, const std::string& size) {
     const auto keys = keys_of(kDist / "zelk.thumbnailer");
-    Scratch cwd, out, tmp;
+    TempDir cwd, out, tmp;
     const fs::path picture = out.path / "thumb nail.png";
     std::vector<std::string> argv =
         expand_exec(keys.at("Exec"), {{"%s", size}, {"%i", drawing.string()}, {"%o", picture.string()}});
@@ -240,9 +242,9 @@ ThumbnailRun run_thumbnailer(const fs::path& drawing, const std::string& size) {
     argv[0] = ZELK_RENDER_EXE;
     ThumbnailRun r;
     r.status = spawn(argv, cwd.path, {"TMPDIR=" + tmp.path.string()});
-    zelk::testing::RgbImage img;
+    zelk::test::RgbImage img;
     r.picture = fs::exists(picture);
-    if (r.picture && zelk::testing::read_png(picture.string(), img)) {
+    if (r.picture && zelk::test::read_png(picture.string(), img)) {
         r.width = img.width;
         r.height = img.height;
         std::set<std::uint32_t> colours;
@@ -259,7 +261,7 @@ ThumbnailRun run_thumbnailer(const fs::path& drawing, const std::string& size) {
 TEST(Thumbnailer, RunsAsAFileManagerRunsIt) {
     const auto keys = keys_of(kDist / "zelk.thumbnailer");
     EXPECT_NE((";" + keys.at("MimeType")).find(";image/vnd.dxf;"), std::string::npos);
-    Scratch folder;
+    TempDir folder;
     const fs::path drawing = folder.path / "my house plan.dxf";
     fs::copy_file(ZELK_SAMPLE_DXF, drawing);
     struct Case {
@@ -284,7 +286,7 @@ TEST(Thumbnailer, RunsAsAFileManagerRunsIt) {
 
 // Many drawings lie outside their limits; the thumbnail shows the extents, so it is never blank.
 TEST(Thumbnailer, ShowsADrawingThatLiesOutsideItsLimits) {
-    Scratch folder;
+    TempDir folder;
     const fs::path drawing = folder.path / "far away.dxf";
     std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n"
                               "0\nLINE\n8\n0\n10\n9000\n20\n9000\n11\n9400\n21\n9300\n"
@@ -297,7 +299,7 @@ TEST(Thumbnailer, ShowsADrawingThatLiesOutsideItsLimits) {
 }
 
 TEST(Thumbnailer, GivesUpOnDrawingsThatNeverEnd) {
-    Scratch folder;
+    TempDir folder;
     // Endless input, and a pipe nobody writes to: reading either would never end. Neither is
     // a regular file, so both are refused at once, as "Can't open" (status 1). A regular
     // file of 64 GB (sparse, so it takes no room) takes minutes to read: it is given up after
@@ -334,7 +336,7 @@ void expect_installed_tree(const fs::path& root, const fs::path& prefix) {
                              "share/applications/zelk.desktop", "share/thumbnailers/zelk.thumbnailer",
                              "share/icons/hicolor/128x128/apps/zelk.png"})
         EXPECT_TRUE(fs::is_regular_file(root / prefix / file)) << file;
-    Scratch work;
+    TempDir work;
     fs::copy_file(ZELK_SAMPLE_DXF, work.path / "house.dxf");
     const fs::path render = root / prefix / "bin/zelk-render";
     EXPECT_EQ(spawn({render.string(), "house.dxf", "house.png"}, work.path), 0);
@@ -353,7 +355,7 @@ bool data_installed_in_configured_prefix() {
 TEST(Install, CmakeInstallPutsEverythingUnderThePrefix) {
     if (data_installed_in_configured_prefix())
         std::printf("(the data is also installed in %s: the run does not show the relative lookup)\n", ZELK_DATA_DIR);
-    Scratch root;
+    TempDir root;
     const Result r = shell("cmake --install " + quoted(kBuild.string()) + " --prefix " + quoted(root.path.string()));
     ASSERT_EQ(r.status, 0) << r.output;
     expect_installed_tree(root.path, "");
@@ -362,7 +364,7 @@ TEST(Install, CmakeInstallPutsEverythingUnderThePrefix) {
 TEST(Install, DebianPackageHoldsEverythingAndRunsUnpacked) {
     for (const char* tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps"})
         if (!have_tool(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup-deps.sh installs dpkg-dev)";
-    Scratch out;
+    TempDir out;
     const Result made = shell("cd " + quoted(out.path.string()) + " && cpack --config " +
                               quoted((kBuild / "CPackConfig.cmake").string()) + " -B " + quoted(out.path.string()));
     ASSERT_EQ(made.status, 0) << made.output;
@@ -376,7 +378,7 @@ TEST(Install, DebianPackageHoldsEverythingAndRunsUnpacked) {
     const Result name = shell("dpkg-deb -f " + quoted(deb.string()) + " Package Version Architecture");
     EXPECT_EQ(name.output, std::string("Package: zelk\nVersion: ") + ZELK_VERSION + "\nArchitecture: amd64\n");
 
-    Scratch root;
+    TempDir root;
     const Result unpacked = shell("dpkg-deb -x " + quoted(deb.string()) + " " + quoted(root.path.string()));
     ASSERT_EQ(unpacked.status, 0) << unpacked.output;
     expect_installed_tree(root.path, "usr");

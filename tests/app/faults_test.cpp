@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <cstring>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "program_fixtures.h"
@@ -111,6 +113,128 @@ TEST(Faults, PlantedLinksAndTheUsersFilesAreUntouched) {
         }
         EXPECT_TRUE(names_in(d.path / "work" / "tmp").empty()) << "the scratch directories are removed";
     }
+}
+
+// zelk-render's picture, and with --keep its record and block files, replace links planted
+// under their names; the files the links point to stay as they were.
+TEST(Faults, ZelkRenderReplacesLinksAtItsNames) {
+    struct Case {
+        const char* what;
+        std::string options;
+        std::vector<std::string> planted;  // names in "work" made links to files in "elsewhere"
+    };
+    const Case cases[] = {
+        {"the picture", "", {"picture.png"}},
+        {"the picture of a thumbnail", "--size 64 ", {"picture.png"}},
+        {"--keep: the records, the block files and the picture", "--keep ",
+         {"picture.png", "out.rdx", "DOOR.blx", "TABLE.blx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        fs::create_directories(d.path / "work" / "tmp");
+        fs::create_directory(d.path / "elsewhere");
+        d.write("work/house.dxf", house());
+        std::set<std::string> targets;
+        for (const std::string& name : c.planted) {
+            d.write("elsewhere/" + name, "someone's " + name);
+            fs::create_symlink("../elsewhere/" + name, d.path / "work" / name);
+            targets.insert(name);
+        }
+        const std::string env = environment(d) + " TMPDIR=" + quoted(d.dir() + "work/tmp");
+        EXPECT_EQ(shell(d, "cd work && " + env + " " + kRender + " " + c.options +
+                               "house.dxf picture.png > ../said.txt 2>&1"),
+                  0);
+        EXPECT_EQ(d.read("said.txt"), "");
+        EXPECT_EQ(names_in(d.path / "elsewhere"), targets);
+        for (const std::string& name : c.planted) {
+            EXPECT_EQ(d.read("elsewhere/" + name), "someone's " + name);
+            EXPECT_FALSE(fs::is_symlink(d.path / "work" / name)) << name;
+        }
+        EXPECT_EQ(d.read("work/picture.png").substr(1, 3), "PNG");
+        if (c.options == "--keep ") {
+            EXPECT_EQ(d.read("work/DOOR.blx")[0], 1) << "the door block's line";
+            EXPECT_EQ(d.read("work/TABLE.blx")[0], 4) << "the table block's circle";
+            EXPECT_EQ(d.read("work/out.rdx")[0], 9) << "the door insert";
+        }
+        for (const std::string& f : files_below(d.path / "work"))
+            EXPECT_EQ(f.find(".part"), std::string::npos) << f;
+        EXPECT_TRUE(names_in(d.path / "work" / "tmp").empty());
+    }
+}
+
+// The viewer's script: a snapshot (F9), a photo (F10), then quit.
+const std::string kSnapshotThenPhoto =
+    "wait 20\nkey F9\nwait 20\nmove 100 100\nwait 10\nclick left\nwait 20\n"
+    "key F10\nwait 10\nmove 150 150\nwait 5\nclick left\nwait 5\nmove 250 250\nwait 5\nclick left\nwait 20\nkey q\n";
+
+bool is_pcx(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[4] = {};
+    return !fs::is_symlink(file) && in.read(head, 4) && head[0] == 10 && head[1] == 5 && fs::file_size(file) > 128;
+}
+
+TEST(Faults, CapturesNeverWriteThroughAPlantedLink) {
+    struct Case {
+        const char* what;
+        void (*plant)(const TempDir&);
+        std::set<std::string> pictures;  // where the two captures land, below "work"
+        std::string said;
+    };
+    const std::string beside = "\"album\" is a link, not a directory, so the capture is written as ";
+    const Case cases[] = {
+        {"album is a link to a directory",
+         [](const TempDir& d) { fs::create_directory_symlink("../elsewhere", d.path / "work" / "album"); },
+         {"sshot000.pcx", "photo000.pcx"}, beside + "sshot000.pcx.\n" + beside + "photo000.pcx.\n"},
+        {"album is a link to nowhere",
+         [](const TempDir& d) { fs::create_symlink("../elsewhere/new", d.path / "work" / "album"); },
+         {"sshot000.pcx", "photo000.pcx"}, beside + "sshot000.pcx.\n" + beside + "photo000.pcx.\n"},
+        {"the snapshot's name is a link to the user's file",
+         [](const TempDir& d) {
+             fs::create_directory(d.path / "work" / "album");
+             fs::create_symlink("../../elsewhere/mine.txt", d.path / "work" / "album" / "sshot000.pcx");
+         },
+         {"album/sshot000.pcx", "album/photo000.pcx"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        fs::create_directories(d.path / "work" / "tmp");
+        fs::create_directory(d.path / "elsewhere");
+        d.write("elsewhere/mine.txt", "the user's own text");
+        d.write("work/house.dxf", house());
+        d.write("work/script.txt", kSnapshotThenPhoto);
+        c.plant(d);
+        const std::string env = environment(d) + " TMPDIR=" + quoted(d.dir() + "work/tmp") + " ZELK_INPUT=script.txt";
+        EXPECT_EQ(shell(d, "cd work && " + env + " " + kZelk + " -Q house < /dev/null > ../said.txt 2>&1"), 0);
+        EXPECT_EQ(d.read("said.txt"), c.said);
+        EXPECT_EQ(names_in(d.path / "elsewhere"), std::set<std::string>{"mine.txt"});
+        EXPECT_EQ(d.read("elsewhere/mine.txt"), "the user's own text");
+        for (const std::string& p : c.pictures) EXPECT_TRUE(is_pcx(d.path / "work" / p)) << p;
+        // Nothing half-written stays behind: no temporary file anywhere.
+        for (const std::string& f : files_below(d.path / "work"))
+            EXPECT_EQ(f.find(".part"), std::string::npos) << f;
+    }
+}
+
+TEST(Faults, CaptureOnAFullDiskLeavesNoFile) {
+    TempDir probe;
+    fs::create_directory(probe.path / "disk");
+    if (shell(probe, "unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs disk' 2>/dev/null") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    TempDir d;
+    fs::create_directories(d.path / "album");
+    fs::create_directory(d.path / "tmp");
+    d.write("house.dxf", house());
+    d.write("script.txt", kSnapshotThenPhoto);
+    // The album is a small disk of its own, filled to the last byte before the run.
+    const std::string script = "mount -t tmpfs -o size=64k tmpfs album && (cat /dev/zero > album/filler) 2>/dev/null; " +
+                               environment(d) + " ZELK_INPUT=script.txt " + kZelk +
+                               " -Q house < /dev/null > said.txt 2>&1; s=$?; ls -A album > left.txt; exit $s";
+    EXPECT_EQ(shell(d, "unshare -rm sh -c " + quoted(script)), 0);
+    EXPECT_EQ(d.read("said.txt"), "Can't write the capture album/sshot000.pcx: No space left on device!\n"
+                                  "Can't write the capture album/photo000.pcx: No space left on device!\n");
+    EXPECT_EQ(d.read("left.txt"), "filler\n") << "no empty or partial capture, no temporary file";
 }
 
 // The programs run in a child whose drawing reads wait at the gate (read_gate.c).
@@ -227,6 +351,76 @@ TEST(Faults, SignalDuringTheConversionLeavesThePreviousOutRdxAndNoFiles) {
     sigaction(SIGPIPE, &saved, nullptr);
 }
 
+// The processes whose parent is `parent`, from /proc.
+std::vector<pid_t> children_of(pid_t parent) {
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(e.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        // pid (comm) state ppid ...: comm may hold blanks, so read after its last ')'.
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        char state = 0;
+        long ppid = 0;
+        if (rest >> state >> ppid && ppid == parent) found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+// Gone, or a zombie that no longer runs.
+bool process_gone(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return true;
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+TEST(Faults, AThumbnailNeverOutlivesItsCaller) {
+    struct sigaction ignore {}, saved{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &saved);
+    TempDir d;
+    fs::create_directory(d.path / "tmp");
+    d.write("big.dxf", house(20000));
+    GatedRun run(d, kRender + " --size 64 big.dxf picture.png");
+    ASSERT_GE(run.gate, 0) << "the drawing was never read: " << d.read(".out");
+    run.open_gate(2);
+    for (int i = 0; i < 3000 && !any_block_file_below(d.path / "tmp") && !run.exited(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(any_block_file_below(d.path / "tmp")) << "the child did not get to the blocks";
+    const std::vector<pid_t> children = children_of(run.pid);
+    ASSERT_EQ(children.size(), 1u) << "one drawing child";
+    const pid_t child = children[0];
+
+    // A file manager's own timeout: the caller is killed outright.
+    kill(run.pid, SIGKILL);
+    EXPECT_EQ(run.wait(), -1);
+    const auto killed = std::chrono::steady_clock::now();
+    while (!process_gone(child) && std::chrono::steady_clock::now() - killed < std::chrono::seconds(1))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(process_gone(child)) << "the child still runs a second after its caller was killed";
+    if (!process_gone(child)) kill(child, SIGKILL);
+
+    // Were the child still there, the drawing's reads would now go on to the end.
+    close(run.gate);
+    run.gate = -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(names_in(d.path), (std::set<std::string>{".out", "big.dxf", "gate", "tmp"})) << "no picture";
+
+    // The killed run's scratch directory is recognised and removed by the next run.
+    d.write("small.dxf", house());
+    EXPECT_EQ(shell(d, environment(d) + " " + kRender + " --size 64 small.dxf small.png"), 0);
+    EXPECT_TRUE(d.exists("small.png"));
+    EXPECT_TRUE(files_below(d.path / "tmp").empty()) << "no scratch directory left";
+    sigaction(SIGPIPE, &saved, nullptr);
+}
+
 TEST(Faults, FullDiskEndsWithTwoAndOneLine) {
     TempDir probe;
     fs::create_directory(probe.path / "disk");
@@ -290,11 +484,11 @@ TEST(Faults, PictureThatCannotBeWrittenEndsWithTwoAndTheDeviceStays) {
     TempDir d;
     fs::create_directory(d.path / "tmp");
     d.write("house.dxf", house());
-    fs::create_symlink("/dev/full", d.path / "full.png");
-    EXPECT_EQ(shell(d, environment(d) + " " + kRender + " house.dxf full.png > said.txt 2>&1"), 2);
-    EXPECT_EQ(d.read("said.txt"), "Error writing full.png: No space left on device!\n");
-    EXPECT_TRUE(fs::is_symlink(d.path / "full.png"));
+    // A device named as the picture itself is written in place (a link to one is replaced).
+    EXPECT_EQ(shell(d, environment(d) + " " + kRender + " house.dxf /dev/full > said.txt 2>&1"), 2);
+    EXPECT_EQ(d.read("said.txt"), "Error writing /dev/full: No space left on device!\n");
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_EQ(names_in(d.path), (std::set<std::string>{"house.dxf", "said.txt", "tmp"}));
     EXPECT_TRUE(files_below(d.path / "tmp").empty());
 }
 

@@ -11,32 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace zelk {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "zelk-app-XXXXXX").string();
-        if (mkdtemp(t.data()) != nullptr) path = t;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string dir() const { return path.string() + "/"; }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path / name, std::ios::binary) << text;
-    }
-    bool exists(const std::string& name) const { return fs::exists(path / name); }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path / name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-};
+using test::TempDir;
 
 inline std::string lines(std::initializer_list<std::string_view> ls) {
     std::string s;

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "devices/devices.h"
-#include "headless_options.h"
-#include "png_reader.h"
+#include "support/headless_options.h"
+#include "support/png_reader.h"
+#include "support/temp_dir.h"
 #include "records/interrupt.h"
 #include "records/program_exit.h"
 
@@ -22,22 +23,11 @@ namespace zelk {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/zelk-devices-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using test::TempDir;
 
 void open_headless(Devices& dev, const std::string& script) {
     std::string error;
-    ASSERT_TRUE(open_devices_with(dev, testing::headless_options(script), error)) << error;
+    ASSERT_TRUE(open_devices_with(dev, test::headless_options(script), error)) << error;
 }
 
 TEST(InputScript, KeyNames) {
@@ -257,12 +247,12 @@ TEST(HeadlessHost, ShotsSaveThePictureWithOrWithoutThePointer) {
     mouse_show(dev.mouse);
     while (!quit_requested(dev)) poll_host(dev);
 
-    testing::RgbImage a, b;
-    ASSERT_TRUE(testing::read_png(with, a));
-    ASSERT_TRUE(testing::read_png(without, b));
+    test::RgbImage a, b;
+    ASSERT_TRUE(test::read_png(with, a));
+    ASSERT_TRUE(test::read_png(without, b));
     ASSERT_EQ(a.width, 640);
     ASSERT_EQ(a.height, 480);
-    auto colour = [](const testing::RgbImage& img, int x, int y) {
+    auto colour = [](const test::RgbImage& img, int x, int y) {
         const int i = img.index_of(x, y);
         return (img.rgb[i] << 16) | (img.rgb[i + 1] << 8) | img.rgb[i + 2];
     };
@@ -291,8 +281,8 @@ TEST(HeadlessHost, AShotAfterAClickShowsWhatTheClickDid) {
         }
         key_waiting(dev);
     }
-    testing::RgbImage img;
-    ASSERT_TRUE(testing::read_png(path, img));
+    test::RgbImage img;
+    ASSERT_TRUE(test::read_png(path, img));
     EXPECT_EQ(img.rgb[img.index_of(12, 12)], 0xFF);
     EXPECT_EQ(img.rgb[img.index_of(12, 12) + 2], 0x55);
 }
@@ -394,13 +384,9 @@ struct PipedInput {
     }
 };
 
-TEST(Console, LinesAndKeysFromAPipe) {
+TEST(Console, KeysFromAPipe) {
     PipedInput in("plan\r\nsecond\n\nlast");
     ASSERT_GE(in.saved, 0);
-    std::string line;
-    std::vector<std::string> got;
-    while (console_read_line(line)) got.push_back(line);
-    EXPECT_EQ(got, (std::vector<std::string>{"plan", "second", "", "last"}));
     // No terminal: a key wait returns at once instead of hanging.
     EXPECT_EQ(console_read_key(), -1);
     Devices dev;  // graphics mode off: the terminal is asked, and answers nothing

@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "devices/devices.h"
-#include "png_reader.h"
-#include "private_x_server.h"
+#include "support/png_reader.h"
+#include "support/private_x_server.h"
 
 #ifdef ZELK_HAVE_WINDOW
 #include <SDL.h>
@@ -29,8 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::find_program;
+using test::PrivateXServer;
 
-int rgb_at(const testing::RgbImage& img, int x, int y) {
+int rgb_at(const test::RgbImage& img, int x, int y) {
     const int i = img.index_of(x, y);
     return (img.rgb[i] << 16) | (img.rgb[i + 1] << 8) | img.rgb[i + 2];
 }
@@ -50,11 +52,11 @@ bool poll_until(Devices& dev, F done, std::chrono::milliseconds limit = 3000ms) 
 #ifdef ZELK_HAVE_WINDOW
 // A window host of `scale` on the private server, SDL told to use it.
 // The picture the window shows, read back from the X server into `img`; false when that fails.
-bool read_window(Devices& dev, const char* name, testing::RgbImage& img) {
+bool read_window(Devices& dev, const char* name, test::RgbImage& img) {
     const fs::path dir = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const std::string shot = (dir / "window.png").string();
-    const bool ok = save_window_png(dev, shot) && testing::read_png(shot, img);
+    const bool ok = save_window_png(dev, shot) && test::read_png(shot, img);
     fs::remove_all(dir);
     return ok;
 }
@@ -113,7 +115,7 @@ TEST(WindowHost, ShowsThePictureTakesEventsAndRedrawsOnlyOnChange) {
     ASSERT_TRUE(poll_until(dev, [&] { return dev.host->present_count() > settled; }));
 
     // The window shows exactly the composed picture, pointer included.
-    testing::RgbImage img;
+    test::RgbImage img;
     ASSERT_TRUE(read_window(dev, "zelk-window", img));
     EXPECT_EQ(img.rgb, composed(d, dev.mouse));
     EXPECT_EQ(rgb_at(img, 5, 5), 0x0000AA);
@@ -278,7 +280,7 @@ TEST(WindowHost, TitleWheelAndAResizedWindow) {
         return w == 1500 && h == 1100;
     }));
     poll_until(dev, [] { return false; }, 200ms);  // the size change's own events pass
-    testing::RgbImage img;
+    test::RgbImage img;
     ASSERT_TRUE(read_window(dev, "zelk-resize", img));
     EXPECT_EQ(img.rgb, composed(d, dev.mouse)) << "the picture is read back from where it is drawn";
 

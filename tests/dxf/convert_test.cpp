@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "dxf_fixtures.h"
+#include "support/dxf_fixtures.h"
 
 namespace zelk {
 namespace {
 
-using namespace zelk::testing;
+using namespace zelk::test;
 
 std::string four_sections() {
     return dxf_lines({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1009", "9", "$LIMMAX", "10", "420", "20",
@@ -32,7 +32,7 @@ TEST(ConvertDxf, FourSectionsWithDots) {
     EXPECT_FALSE(c.result.ended_early);
     EXPECT_EQ(c.console, std::string(18, '.'));  // 4 before each section, 2 at the end
     EXPECT_EQ(kinds(split_records(c.records)), (std::vector<int>{1, 3, 9, 10}));
-    EXPECT_EQ(kinds(split_records(dir.read("DOOR.blx"))), (std::vector<int>{5, 2, 12}));
+    EXPECT_EQ(kinds(split_records(dir.bytes("DOOR.blx"))), (std::vector<int>{5, 2, 12}));
     EXPECT_EQ(c.tables.layers.layer_count, 1);
     EXPECT_EQ(c.info.limits.x_max, 420.0f);
     EXPECT_EQ(field_string(c.info.edit_time), "12:00:00");
@@ -131,7 +131,7 @@ TEST(ConvertDxf, CutOffAnywhereEndsCleanly) {
         }
         for (const std::string& f : dir.files()) {
             bool block_complete = false;
-            const auto block = split_records(dir.read(f), &block_complete);
+            const auto block = split_records(dir.bytes(f), &block_complete);
             ASSERT_TRUE(block_complete && block.back().kind == 12) << f << " cut at " << n;
         }
     }

@@ -10,12 +10,12 @@
 #include <map>
 #include <sstream>
 
-#include "dxf_fixtures.h"
+#include "support/dxf_fixtures.h"
 
 namespace zelk {
 namespace {
 
-using namespace zelk::testing;
+using namespace zelk::test;
 namespace fs = std::filesystem;
 
 struct RecordsHash {
@@ -53,7 +53,7 @@ std::uint64_t records_hash(const fs::path& dxf) {
     hash_bytes(h, c.records.data(), c.records.size());
     // The block files in name order, each with its name and length so files cannot run together.
     for (const std::string& name : dir.files()) {
-        const Bytes b = dir.read(name);
+        const Bytes b = dir.bytes(name);
         hash_string(h, "\n" + name + " " + std::to_string(b.size()) + "\n");
         hash_bytes(h, b.data(), b.size());
     }

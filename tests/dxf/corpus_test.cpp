@@ -9,13 +9,13 @@
 #include <set>
 #include <sstream>
 
-#include "dxf_fixtures.h"
+#include "support/dxf_fixtures.h"
 #include "mini_json.h"
 
 namespace zelk {
 namespace {
 
-using namespace zelk::testing;
+using namespace zelk::test;
 namespace fs = std::filesystem;
 
 struct ExpectedDifference {
@@ -102,7 +102,7 @@ std::map<std::string, std::string> differences(const fs::path& dxf, const Json& 
             continue;
         }
         bool block_complete = false;
-        const auto block_counts = count_kinds(split_records(dir.read(file), &block_complete));
+        const auto block_counts = count_kinds(split_records(dir.bytes(file), &block_complete));
         if (!block_complete) failure = "block file " + file + " is not complete";
         for (int k = 1; k <= 9; ++k) {
             const std::string kind = kKinds[k];

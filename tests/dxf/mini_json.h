@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zelk::testing {
+namespace zelk::test {
 
 struct Json {
     enum class Type { Null, Bool, Number, String, Array, Object } type = Type::Null;
@@ -122,4 +122,4 @@ private:
     std::size_t i_ = 0;
 };
 
-}  // namespace zelk::testing
+}  // namespace zelk::test

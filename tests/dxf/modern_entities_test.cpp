@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "dxf_fixtures.h"
-#include "dxf_generator.h"
+#include "support/dxf_fixtures.h"
+#include "support/dxf_generator.h"
 
 namespace zelk {
 namespace {
 
-using namespace zelk::testing;
+using namespace zelk::test;
 
 std::vector<Record> entity_records(const std::string& entities) {
     TempDir dir;

@@ -3,13 +3,13 @@
 
 #include <cmath>
 
-#include "dxf_fixtures.h"
-#include "modern_fixtures.h"
+#include "support/dxf_fixtures.h"
+#include "support/modern_fixtures.h"
 
 namespace zelk {
 namespace {
 
-using namespace zelk::testing;
+using namespace zelk::test;
 
 // The records of an ENTITIES section holding body, without the end byte.
 std::vector<Record> entity_records(const std::string& body, Converted* full = nullptr) {
@@ -558,14 +558,14 @@ TEST(BlocksReader, BlockFilesAndTable) {
     EXPECT_EQ(door.base_x, 1.0f);
     EXPECT_EQ(door.base_y, 2.0f);
     EXPECT_TRUE(door.file_written);
-    const auto door_records = split_records(dir.read("DOOR.blx"));
+    const auto door_records = split_records(dir.bytes("DOOR.blx"));
     EXPECT_EQ(kinds(door_records), (std::vector<int>{1, 9, 12}));
-    EXPECT_EQ(dir.read("EMPTY.blx"), Bytes{0x0C});
+    EXPECT_EQ(dir.bytes("EMPTY.blx"), Bytes{0x0C});
     const BlockEntry& anon = c.tables.blocks.entries[2];
     EXPECT_EQ(field_string(anon.name), "*X1");
     EXPECT_EQ(anon.block_flags, 1);
     EXPECT_TRUE(anon.file_written) << "an anonymous block is written like any other";
-    EXPECT_EQ(kinds(split_records(dir.read("_X1~~%2AX1.blx"))), (std::vector<int>{1, 12}));
+    EXPECT_EQ(kinds(split_records(dir.bytes("_X1~~%2AX1.blx"))), (std::vector<int>{1, 12}));
     EXPECT_EQ(field_string(c.tables.blocks.entries[3].name), "../../UP");
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"DOOR.blx", "EMPTY.blx", "_X1~~%2AX1.blx",
                                                      "______UP~~%2E%2E%2F%2E%2E%2FUP.blx"}));
@@ -584,8 +584,8 @@ TEST(BlocksReader, MoreThanTwentyBlocksAndSharedNames) {
     EXPECT_EQ(c.tables.blocks.entries.size(), 32u);
     EXPECT_EQ(dir.files().size(), 32u) << "names that share their first 8 characters share no file";
     EXPECT_TRUE(dir.exists("B29.blx"));
-    EXPECT_EQ(kinds(split_records(dir.read("STAIRCAS~E_LEFT.blx"))), (std::vector<int>{8, 12}));
-    EXPECT_EQ(kinds(split_records(dir.read("STAIRCAS~E_RIGHT.blx"))), (std::vector<int>{1, 12}));
+    EXPECT_EQ(kinds(split_records(dir.bytes("STAIRCAS~E_LEFT.blx"))), (std::vector<int>{8, 12}));
+    EXPECT_EQ(kinds(split_records(dir.bytes("STAIRCAS~E_RIGHT.blx"))), (std::vector<int>{1, 12}));
 }
 
 TEST(BlocksReader, AnonymousBlocksAreWrittenAndKeepTheirEntries) {
@@ -607,12 +607,12 @@ TEST(BlocksReader, AnonymousBlocksAreWrittenAndKeepTheirEntries) {
     EXPECT_TRUE(c.tables.blocks.entries[1004].file_written);
     EXPECT_EQ(field_string(c.tables.blocks.entries.back().name), "LAST");
     EXPECT_EQ(dir.files().size(), 1006u);
-    EXPECT_EQ(kinds(split_records(dir.read("_X999~~%2AX999.blx"))), (std::vector<int>{8, 12}));
+    EXPECT_EQ(kinds(split_records(dir.bytes("_X999~~%2AX999.blx"))), (std::vector<int>{8, 12}));
 }
 
 TEST(BlocksReader, BlockFileThatCannotBeCreatedKeepsTheReadingInStep) {
     TempDir dir;
-    std::filesystem::create_directory(dir.path + "DOOR.blx");  // in the way of the block file
+    std::filesystem::create_directory(dir.file("DOOR.blx"));  // in the way of the block file
     const std::string text = dxf_lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "DOOR", "70", "0", "10",
                                         "0", "20", "0", "0", "LINE", "8", "0", "0", "ENDBLK", "0", "ENDSEC"}) +
                              entities_section(dxf_lines({"0", "CIRCLE", "8", "0", "40", "1"}));

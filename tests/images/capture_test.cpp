@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "devices/devices.h"
-#include "headless_options.h"
+#include "support/headless_options.h"
 #include "images/capture.h"
 #include "images/pcx.h"
 #include "pcx_decoders.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+
+using zelk::test::TempDir;
 
 namespace zelk {
 namespace {
@@ -40,7 +42,7 @@ struct Bench {
 
     Bench(const std::string& script, int px, int py, std::int16_t bg = 0) : background(bg) {
         std::string error;
-        if (!open_devices_with(dev, testing::headless_options(script), error)) ADD_FAILURE() << error;
+        if (!open_devices_with(dev, test::headless_options(script), error)) ADD_FAILURE() << error;
         Display& d = dev.display;
         enter_graphics_mode(d);
         if (bg == 7) set_palette_entry(d, 0, 44, 44, 44);
@@ -118,9 +120,9 @@ bool readout_shows(const Display& d, int column, int colour, const std::string& 
 // The file decoded by ImageMagick holds the screen rectangle between the two absolute corners.
 void expect_file_shows(const fs::path& file, const Bench& b, int x1, int y1, int x2, int y2) {
     ASSERT_TRUE(fs::exists(file)) << file;
-    testing::DecodedPicture pic;
+    test::DecodedPicture pic;
     std::string error;
-    ASSERT_TRUE(decode_pcx(testing::pcx_decoders().front(), file.string(), pic, error)) << error;
+    ASSERT_TRUE(decode_pcx(test::pcx_decoders().front(), file.string(), pic, error)) << error;
     ASSERT_EQ(pic.width, x2 - x1 + 1);
     ASSERT_EQ(pic.height, y2 - y1 + 1);
     int wrong = 0;
@@ -325,6 +327,53 @@ TEST(Album, PathOfACapture) {
     other.write("album", "not a directory");
     EXPECT_EQ(album_path(other.path, "a.pcx"), other.path / "a.pcx");
     EXPECT_EQ(album_path({}, "a.pcx"), fs::path("album") / "a.pcx") << "relative to the current directory";
+
+    // Anything but a real directory is no album, and the reason is given.
+    struct Case {
+        const char* what;
+        void (*plant)(const fs::path& base, const fs::path& elsewhere);
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a link to a directory", [](const fs::path& b, const fs::path& e) { fs::create_directory_symlink(e, b / "album"); },
+         "\"album\" is a link, not a directory"},
+        {"a link to nothing",
+         [](const fs::path& b, const fs::path& e) { fs::create_symlink(e / "new", b / "album"); },
+         "\"album\" is a link, not a directory"},
+        {"a file", [](const fs::path& b, const fs::path&) { std::ofstream(b / "album") << "x"; },
+         "\"album\" is not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir base, elsewhere;
+        c.plant(base.path, elsewhere.path);
+        std::string why;
+        EXPECT_EQ(album_path(base.path, "a.pcx", &why), base.path / "a.pcx");
+        EXPECT_EQ(why, c.why);
+        EXPECT_TRUE(fs::is_empty(elsewhere.path)) << "nothing is made where a link points";
+    }
+    std::string why = "untouched";
+    EXPECT_EQ(album_path(dir.path, "c.pcx", &why), dir.path / "album" / "c.pcx");
+    EXPECT_EQ(why, "untouched") << "a usable album needs no reason";
+}
+
+TEST(Album, ALinkInTheCapturesPlaceIsReplacedNotFollowed) {
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "a link to nothing" : "a link to the user's file");
+        Bench b("wait 10\nmove 200 200\nwait 3\nclick left\n", 300, 150);
+        TempDir elsewhere;
+        const fs::path target = elsewhere.path / "mine.txt";
+        if (!dangling) std::ofstream(target) << "the user's own text";
+        fs::create_directory(b.dir.path / "album");
+        fs::create_symlink(target, b.dir.path / "album" / "sshot000.pcx");
+        ASSERT_EQ(b.snapshot(), CaptureResult::Saved);
+        EXPECT_EQ(std::distance(fs::directory_iterator(b.dir.path / "album"), fs::directory_iterator()), 1)
+            << "no temporary file stays";
+        EXPECT_FALSE(fs::is_symlink(b.album("sshot000.pcx")));
+        expect_snapshot_of(b.album("sshot000.pcx"), b, 200, 200);
+        EXPECT_EQ(fs::exists(target), !dangling);
+        if (!dangling) EXPECT_EQ(fs::file_size(target), std::string("the user's own text").size());
+    }
 }
 
 TEST(Album, NoAlbumDirectoryMeansTheFileGoesBesideIt) {
@@ -342,7 +391,9 @@ TEST(Album, CaptureThatCannotBeWrittenIsNotCounted) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(take_snapshot(s, b.counts), CaptureResult::NotWritten);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "Can't write the capture " + (b.dir.path / "gone" / "sshot000.pcx").string() + "!\n");
+    const std::string file = (b.dir.path / "gone" / "sshot000.pcx").string();
+    EXPECT_EQ(out, "\"album\" cannot be made (No such file or directory), so the capture is written as " + file +
+                       ".\nCan't write the capture " + file + ": No such file or directory!\n");
     EXPECT_EQ(b.counts.snapshot_count, 0);
     EXPECT_EQ(b.changed(false), 0);
     EXPECT_EQ(b.changed(true), 0) << "the readout is not written";

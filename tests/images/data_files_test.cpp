@@ -3,13 +3,15 @@
 #include <filesystem>
 
 #include "devices/data_files.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+
+using zelk::test::TempDir;
 
 namespace zelk {
 namespace {
 
 TEST(FindDataFile, CurrentDirectoryThenExecutableThenDataDirectory) {
-    TempDir cwd(true);
+    TempDir cwd(TempDir::enter);
     TempDir exe, data;
     const std::string exe_dir = exe.path.string(), data_dir = data.path.string();
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-namespace zelk::testing {
+namespace zelk::test {
 
 namespace {
 
@@ -72,4 +72,4 @@ bool decode_pcx(const PcxDecoder& decoder, const std::string& pcx_path, DecodedP
     return true;
 }
 
-}  // namespace zelk::testing
+}  // namespace zelk::test

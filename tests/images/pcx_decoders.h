@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace zelk::testing {
+namespace zelk::test {
 
 struct DecodedPicture {
     int width = 0, height = 0;
@@ -25,4 +25,4 @@ const std::vector<PcxDecoder>& pcx_decoders();
 // Runs the decoder; false with `error` saying why when it fails or its output is no PPM.
 bool decode_pcx(const PcxDecoder&, const std::string& pcx_path, DecodedPicture& out, std::string& error);
 
-}  // namespace zelk::testing
+}  // namespace zelk::test

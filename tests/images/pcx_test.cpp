@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -10,7 +16,9 @@
 #include "images/pcx.h"
 #include "images/resource.h"
 #include "pcx_decoders.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+
+using zelk::test::TempDir;
 
 namespace zelk {
 namespace {
@@ -150,6 +158,32 @@ TEST_F(PcxFileTest, FailuresSayTheFileWasNotWritten) {
     }
 }
 
+TEST_F(PcxFileTest, AWriteThatFailsLeavesTheOldFileAndNothingElse) {
+    // The file size limit stands in for a full disk: a forked child writes with a limit of
+    // 4 KB, so the header and the first lines fit and a later write fails.
+    dir.write("old.pcx", "an older capture");
+    Bytes pixels(640 * 64);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 640) % 16);
+    const Bytes big = image_block_from_pixels(640, 64, pixels);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        errno = 0;
+        const int result = write_pcx(big.data(), big.size(), path("old.pcx"));
+        _exit(result == PCX_CANNOT_WRITE && errno == EFBIG ? 0 : 1);
+    }
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the failure is reported, with its reason";
+    const Bytes old = read_file(path("old.pcx"));
+    EXPECT_EQ(std::string(old.begin(), old.end()), "an older capture");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1)
+        << "no partial or temporary file";
+}
+
 // A screen area with every colour, an odd width and plane bytes of all kinds.
 void paint_pattern(Display& d) {
     for (int y = 0; y < 40; ++y)
@@ -162,8 +196,8 @@ void paint_pattern(Display& d) {
 }
 
 void expect_decoded_like_screen(const std::string& file, const Display& d, int x0, int y0, int w, int h) {
-    for (const auto& decoder : testing::pcx_decoders()) {
-        testing::DecodedPicture pic;
+    for (const auto& decoder : test::pcx_decoders()) {
+        test::DecodedPicture pic;
         std::string error;
         ASSERT_TRUE(decode_pcx(decoder, file, pic, error)) << error;
         ASSERT_EQ(pic.width, w) << decoder.name;
@@ -207,8 +241,8 @@ TEST_F(PcxFileTest, GreyBackgroundIsStoredAsBlack) {
     Bytes block(image_size(0, 0, 100, 100));
     save_image(d, 0, 0, 100, 100, block.data());
     ASSERT_EQ(write_pcx(block.data(), block.size(), path("grey.pcx")), PCX_WRITTEN);
-    for (const auto& decoder : testing::pcx_decoders()) {
-        testing::DecodedPicture pic;
+    for (const auto& decoder : test::pcx_decoders()) {
+        test::DecodedPicture pic;
         std::string error;
         ASSERT_TRUE(decode_pcx(decoder, path("grey.pcx"), pic, error)) << error;
         ASSERT_EQ(pic.width, 101);

@@ -6,7 +6,9 @@
 
 #include "devices/display.h"
 #include "images/resource.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+
+using zelk::test::TempDir;
 
 namespace zelk {
 namespace {

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 
 #include "convert_helper.h"
-#include "record_files.h"
+#include "support/record_files.h"
 #include "render/pass.h"
 
 namespace zelk::test {

@@ -11,12 +11,12 @@
 #include <fstream>
 #include <sys/wait.h>
 
-#include "../devices/png_reader.h"
-#include "../dxf/dxf_fixtures.h"
-#include "../dxf/dxf_generator.h"
-#include "../dxf/modern_fixtures.h"
+#include "support/png_reader.h"
+#include "support/dxf_fixtures.h"
+#include "support/dxf_generator.h"
+#include "support/modern_fixtures.h"
 #include "convert_helper.h"
-#include "record_files.h"
+#include "support/record_files.h"
 #include "render/extents.h"
 #include "render/pass.h"
 #include "viewer/setup_view.h"
@@ -24,7 +24,7 @@
 namespace zelk::test {
 namespace {
 
-using namespace zelk::testing;
+using namespace zelk::test;
 namespace fs = std::filesystem;
 
 void save_text(const std::string& name, const std::string& text) {

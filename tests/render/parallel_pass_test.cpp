@@ -10,16 +10,18 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "convert_helper.h"
-#include "record_files.h"
+#include "support/record_files.h"
 #include "test_drawings.h"
 #include "records/interrupt.h"
 #include "render/parallel_pass.h"
 #include "render/pass.h"
+#include "placed_drawings.h"
 #include "text/text.h"
 
 namespace zelk::test {
@@ -156,6 +158,16 @@ TEST(ParallelPass, EveryCorpusDrawingIsDrawnAsOnOneThread) {
     EXPECT_GT(files.size(), 20u);
     for (const fs::path& p : files)
         for (const bool e : {false, true}) expect_same_as_one_thread(p, p.filename().string(), e);
+}
+
+TEST(ParallelPass, PlacedInsertsAreDrawnAsOnOneThread) {
+    ScratchDirectory dir;
+    int serial = 0;
+    for (const PlacedCase& c : placed_cases()) {
+        const fs::path path = dir.path / ("placed" + std::to_string(serial++) + ".dxf");
+        std::ofstream(path, std::ios::binary) << c.with_blocks;
+        expect_same_as_one_thread(path, c.rule, false);
+    }
 }
 
 TEST(ParallelPass, AGeneratedDrawingIsDrawnAsOnOneThread) {

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "records/interrupt.h"
+#include "render/insert_transform.h"
 #include "render/pass.h"
 #include "text/text.h"
-#include "record_files.h"
+#include "support/record_files.h"
 #include "recording_canvas.h"
 #include "viewer/pointer_shapes.h"
 
@@ -199,7 +200,7 @@ TEST(DrawRecordFile, HiddenLayersDrawNothingAnywhere) {
     EXPECT_EQ(f.recorder.only(Op::Pixel).size(), 1u);
 }
 
-TEST(TransformInsertPoint, ScaleThenRotateThenMove) {
+TEST(InsertTransform, ScaleThenRotateThenMove) {
     struct Case {
         const char* label;
         float x, y, ix, iy, xs, ys, rotation, ex, ey;
@@ -216,7 +217,7 @@ TEST(TransformInsertPoint, ScaleThenRotateThenMove) {
         InsertRecord ins;
         ins.x = c.ix, ins.y = c.iy, ins.x_scale = c.xs, ins.y_scale = c.ys, ins.rotation = c.rotation;
         float x = c.x, y = c.y;
-        transform_insert_point(x, y, ins);
+        InsertTransform(ins).apply(x, y);
         EXPECT_NEAR(x, c.ex, 1e-5) << c.label;
         EXPECT_NEAR(y, c.ey, 1e-5) << c.label;
     }
@@ -259,23 +260,31 @@ TEST(DrawInsert, EveryKindIsCarriedByTheBlockTransform) {
     ASSERT_EQ(pixels.size(), 1u);
     EXPECT_NEAR(pixels[0].x, 100, 1e-4);
     EXPECT_NEAR(pixels[0].y, 52, 1e-4);
-    // Circle at (1, 0), radius doubled by the x scale and still round: its first point lies
-    // 2 units right of the centre (100, 52), since the circle's walk starts at angle 0.
-    EXPECT_NEAR(path[2].x, 102, 1e-4);
-    EXPECT_NEAR(path[2].y, 52, 1e-4);
-    EXPECT_NEAR(path[2 + 8].x, 98, 1e-4) << "half way round, 2 units to the left";
-    // Arc 0-45 turned to 90-135, radius 2, centre (100, 50).
+    // Circle at (1, 0) of radius 1 under unequal scales: an ellipse, 4 units across along the
+    // block's x axis (now up) and 6 along its y axis (now to the left). Its walk starts at
+    // angle 0, the block's (2, 0): (100, 54); a quarter round (1, 1): (97, 52); half way round
+    // the block's origin: (100, 50).
+    EXPECT_NEAR(path[2].x, 100, 1e-4);
+    EXPECT_NEAR(path[2].y, 54, 1e-4);
+    EXPECT_NEAR(path[2 + 4].x, 97, 1e-4);
+    EXPECT_NEAR(path[2 + 4].y, 52, 1e-4);
+    EXPECT_NEAR(path[2 + 8].x, 100, 1e-4);
+    EXPECT_NEAR(path[2 + 8].y, 50, 1e-4);
+    // Arc 0-45 of radius 1 about the origin: from (1, 0) -> (100, 52) to the block's
+    // (cos 45, sin 45), scaled to (2 cos 45, 3 sin 45) and turned a quarter.
     EXPECT_NEAR(path[19].x, 100, 1e-4);
     EXPECT_NEAR(path[19].y, 52, 1e-4);
-    EXPECT_NEAR(path[35].x, 100 - 2 * std::cos(3.14159265 / 4), 1e-4);
-    EXPECT_NEAR(path[35].y, 50 + 2 * std::sin(3.14159265 / 4), 1e-4);
-    // Text: point carried, height by the y scale, rotation increased.
+    EXPECT_NEAR(path[35].x, 100 - 3 * std::sin(3.14159265 / 4), 1e-4);
+    EXPECT_NEAR(path[35].y, 50 + 2 * std::cos(3.14159265 / 4), 1e-4);
+    // Text: point carried, height by the y scale, its direction (cos 10, sin 10) scaled and
+    // turned with the block.
     const auto texts = f.recorder.only(Op::Text);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NEAR(texts[0].text.x, 100, 1e-4);
     EXPECT_NEAR(texts[0].text.y, 52, 1e-4);
     EXPECT_FLOAT_EQ(texts[0].text.height, 6);
-    EXPECT_FLOAT_EQ(texts[0].text.rotation, 100);
+    const double ten = 10 * 3.14159265 / 180;
+    EXPECT_NEAR(texts[0].text.rotation, 90 + std::atan2(3 * std::sin(ten), 2 * std::cos(ten)) * 180 / 3.14159265, 1e-3);
     EXPECT_EQ(field_string(texts[0].text.text), "DOOR");
     // Solid corners (0,0), (1,0) -> (100,50), (100,52).
     EXPECT_NEAR(path[36].x, 100, 1e-4);
@@ -286,7 +295,7 @@ TEST(DrawInsert, EveryKindIsCarriedByTheBlockTransform) {
     EXPECT_NEAR(path[41].y, 50, 1e-4);
 }
 
-TEST(DrawInsert, NestedInsertMultipliesScalesAndKeepsItsRotation) {
+TEST(DrawInsert, NestedInsertComposesScalesAndRotations) {
     ScratchDirectory dir;
     RecordBytes outer, inner;
     outer.insert("INNER", 1, 0, 1, 1, 30).end_block();
@@ -297,12 +306,12 @@ TEST(DrawInsert, NestedInsertMultipliesScalesAndKeepsItsRotation) {
     RecordBytes r;
     r.insert("OUTER", 10, 10, 2, 2, 90).end_of_file();
     run_pass(f, r);
-    // Nested point (1, 0) of OUTER -> (10, 12). INNER's scale becomes 2, its rotation stays 30:
-    // (1, 0) -> (2 cos 30, 2 sin 30) + (10, 12).
+    // Nested point (1, 0) of OUTER -> (10, 12). INNER's scale becomes 2, its rotation 30
+    // turns with OUTER's 90: (1, 0) -> (2 cos 120, 2 sin 120) + (10, 12).
     const auto pixels = f.recorder.only(Op::Pixel);
     ASSERT_EQ(pixels.size(), 1u);
-    EXPECT_NEAR(pixels[0].x, 10 + 2 * std::cos(3.14159265 / 6), 1e-4);
-    EXPECT_NEAR(pixels[0].y, 12 + 2 * std::sin(3.14159265 / 6), 1e-4);
+    EXPECT_NEAR(pixels[0].x, 10 + 2 * std::cos(3.14159265 * 2 / 3), 1e-4);
+    EXPECT_NEAR(pixels[0].y, 12 + 2 * std::sin(3.14159265 * 2 / 3), 1e-4);
 }
 
 TEST(DrawInsert, BlocksSharingTheirFirstEightCharactersAreTwoBlocks) {

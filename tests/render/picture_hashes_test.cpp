@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "convert_helper.h"
-#include "record_files.h"
+#include "support/record_files.h"
 #include "test_drawings.h"
 #include "render/pass.h"
 

@@ -7,7 +7,7 @@
 #include "render/drawers.h"
 #include "render/layers.h"
 #include "render/pass.h"
-#include "record_files.h"
+#include "support/record_files.h"
 #include "recording_canvas.h"
 #include "viewer/setup_view.h"
 

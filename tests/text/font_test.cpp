@@ -3,8 +3,10 @@
 #include <string>
 
 #include "records/program_exit.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "text/font.h"
+
+using zelk::test::TempDir;
 
 namespace zelk {
 namespace {

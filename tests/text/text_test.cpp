@@ -8,8 +8,10 @@
 
 #include "devices/display.h"
 #include "records/program_exit.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "text/text.h"
+
+using zelk::test::TempDir;
 
 namespace zelk {
 namespace {
@@ -263,14 +265,6 @@ TEST_F(TextFixture, MarkedColoursStayInTheSixteen) {
     EXPECT_EQ(st.shadow_colour, 0);
 }
 
-TEST_F(TextFixture, WorldStartPointGoesThroughTheWorldWindow) {
-    set_world_window(d, 0.0, 0.0, 639.0, 479.0);
-    int px = 0, py = 0;
-    world_to_pixel(d, 100.0, 100.0, px, py);
-    draw_string_at(d, st, 100.0, 100.0, "B", 0, 0, 0);
-    EXPECT_EQ(pixels_of(d, 5), (Pixels{{px, py - 3}}));
-}
-
 TEST(TextFont, HeightOnScreenChoosesTheFont) {
     struct Case {
         int h;
@@ -304,7 +298,7 @@ TEST(TextFont, HeightInPixels) {
 
 // The TEXT drawer looks its fonts up in the current directory.
 struct TextEntityFixture : testing::Test {
-    TempDir dir{true};
+    TempDir dir{TempDir::enter};
     Display d;
     TextState st;
     ScreenRect area{1, 1, 574, 430};

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "viewer/pointer_shapes.h"
 #include "viewer_rig.h"
+
+using zelk::test::TempDir;
 
 namespace zelk {
 namespace {

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "png_reader.h"
-#include "temp_dir.h"
+#include "support/png_reader.h"
+#include "support/temp_dir.h"
+
+using zelk::test::TempDir;
 
 namespace zelk {
 namespace {
@@ -20,9 +22,9 @@ void expect_golden(const fs::path& shot, const std::string& golden) {
     const fs::path path = fs::path(ZELK_GOLDEN_DIR) / golden;
     if (const char* u = std::getenv("ZELK_UPDATE_GOLDEN"); u && std::string(u) == "1")
         fs::copy_file(shot, path, fs::copy_options::overwrite_existing);
-    testing::RgbImage a, b;
-    ASSERT_TRUE(testing::read_png(shot.string(), a)) << shot;
-    ASSERT_TRUE(testing::read_png(path.string(), b)) << path;
+    test::RgbImage a, b;
+    ASSERT_TRUE(test::read_png(shot.string(), a)) << shot;
+    ASSERT_TRUE(test::read_png(path.string(), b)) << path;
     ASSERT_EQ(a.width, b.width);
     ASSERT_EQ(a.height, b.height);
     int wrong = 0;

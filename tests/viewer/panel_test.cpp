@@ -5,8 +5,10 @@
 
 #include "devices/display.h"
 #include "images/resource.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "viewer/panel.h"
+
+using zelk::test::TempDir;
 
 namespace zelk {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "devices/devices.h"
 #include "dxf/dxf_reader.h"
-#include "headless_options.h"
+#include "support/headless_options.h"
 #include "images/resource.h"
-#include "png_reader.h"
+#include "support/png_reader.h"
 #include "records/program_exit.h"
 #include "records/record_io.h"
 #include "records/records.h"
@@ -21,13 +21,15 @@
 #include "render/layers.h"
 #include "render/pass.h"
 #include "render/render_context.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "text/text.h"
 #include "viewer/info_window.h"
 #include "viewer/layer_window.h"
 #include "viewer/pointer_shapes.h"
 #include "viewer/popup.h"
 #include "viewer/viewer.h"
+
+using zelk::test::TempDir;
 
 namespace zelk {
 namespace {
@@ -44,8 +46,8 @@ struct Shot {
 
 Shot read_shot(const std::string& path, const Display& d) {
     Shot s;
-    zelk::testing::RgbImage img;
-    if (!zelk::testing::read_png(path, img) || img.width != SCREEN_WIDTH || img.height != SCREEN_HEIGHT) return s;
+    zelk::test::RgbImage img;
+    if (!zelk::test::read_png(path, img) || img.width != SCREEN_WIDTH || img.height != SCREEN_HEIGHT) return s;
     s.index.assign(std::size_t(SCREEN_WIDTH * SCREEN_HEIGHT), -1);
     for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i)
         for (int c = 0; c < 16; ++c) {
@@ -95,7 +97,7 @@ struct PopupRig {
         std::string s;
         for (char c : script) s += c == '$' ? dir.path.string() + "/" : std::string(1, c);
         std::string error;
-        ASSERT_TRUE(open_devices_with(dev, testing::headless_options(s), error)) << error;
+        ASSERT_TRUE(open_devices_with(dev, test::headless_options(s), error)) << error;
         ASSERT_TRUE(enter_graphics_mode(dev.display));
         mouse_reset(dev.mouse);
         // As the command loop leaves things between its polls.
@@ -624,9 +626,9 @@ struct SampleViewer {
         const std::string golden_path = std::string(ZELK_GOLDEN_DIR) + "/" + golden;
         if (const char* u = std::getenv("ZELK_UPDATE_GOLDEN"); u && std::string(u) == "1")
             std::filesystem::copy_file(rig.path(shot_name), golden_path, std::filesystem::copy_options::overwrite_existing);
-        zelk::testing::RgbImage a, b;
-        ASSERT_TRUE(zelk::testing::read_png(rig.path(shot_name), a));
-        ASSERT_TRUE(zelk::testing::read_png(golden_path, b)) << golden_path;
+        zelk::test::RgbImage a, b;
+        ASSERT_TRUE(zelk::test::read_png(rig.path(shot_name), a));
+        ASSERT_TRUE(zelk::test::read_png(golden_path, b)) << golden_path;
         ASSERT_EQ(a.width, b.width);
         ASSERT_EQ(a.height, b.height);
         for (std::size_t i = 0; i < a.rgb.size(); i += 3)

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../render/record_files.h"
+#include "support/record_files.h"
 #include "devices/devices.h"
-#include "headless_options.h"
+#include "support/headless_options.h"
 #include "images/resource.h"
 #include "text/text.h"
 #include "viewer/viewer.h"
@@ -35,7 +35,7 @@ struct ViewerRig {
     // given through the driver and the key queue).
     explicit ViewerRig(const RecordBytes& records, const std::string& script = "wait 1000000\n") {
         std::string error;
-        EXPECT_TRUE(open_devices_with(devices, testing::headless_options(script), error)) << error;
+        EXPECT_TRUE(open_devices_with(devices, test::headless_options(script), error)) << error;
         mouse_reset(devices.mouse);
         open_resource_archive(archive, "zelk.res");
         flags.entities_only = 1;  // every entity in colour 15, no layer table needed

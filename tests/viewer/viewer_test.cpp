@@ -9,8 +9,10 @@
 #include "viewer/readouts.h"
 #include "viewer/screen_layout.h"
 #include "records/program_exit.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "viewer_rig.h"
+
+using zelk::test::TempDir;
 
 namespace zelk {
 namespace {
@@ -524,7 +526,7 @@ TEST(Readouts, AClosedWindowStopsARedrawBetweenRecords) {
 
 TEST(ViewerScreen, AMissingSmallFontEndsWithItsMessageAndCodeSeven) {
     ViewerRig rig(square());
-    TempDir empty(true);  // no "8x5.fon" here, nor beside the test program
+    TempDir empty(TempDir::enter);  // no "8x5.fon" here, nor beside the test program
     try {
         enter_viewer(rig.v());
         ADD_FAILURE() << "the viewer ran without its font";

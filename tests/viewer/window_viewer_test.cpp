@@ -9,15 +9,19 @@
 #include <thread>
 
 #include "devices/display.h"
-#include "png_reader.h"
-#include "private_x_server.h"
-#include "temp_dir.h"
+#include "support/png_reader.h"
+#include "support/private_x_server.h"
+#include "support/temp_dir.h"
+
+using zelk::test::TempDir;
 
 namespace zelk {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::find_program;
+using test::PrivateXServer;
 
 std::string output_of(const std::string& command) {
     std::string out;
@@ -96,7 +100,7 @@ TEST(ViewerWindow, ClickAndKeyReachTheViewerAndClosingEndsWithStatusZero) {
     ASSERT_FALSE(zelk.ended) << "zelk ended before its window came";
 
     const std::string shot = (dir.path / "shot.png").string();
-    testing::RgbImage img;
+    test::RgbImage img;
     auto pixel = [&](int px, int py) {
         const int i = img.index_of(px, py);
         return img.rgb[std::size_t(i)] << 16 | img.rgb[std::size_t(i) + 1] << 8 | img.rgb[std::size_t(i) + 2];
@@ -105,7 +109,7 @@ TEST(ViewerWindow, ClickAndKeyReachTheViewerAndClosingEndsWithStatusZero) {
     auto look = [&] {
         img = {};
         return std::system((tool + "import -window " + window + " PNG24:'" + shot + "' 2>/dev/null").c_str()) == 0 &&
-               testing::read_png(shot, img) && img.width == 640 && img.height == 480;
+               test::read_png(shot, img) && img.width == 640 && img.height == 480;
     };
     // Ready for commands: the yellow frame and the grid button raised (light grey above it),
     // and the zoom readout (light green, below the drawing area) that follows the first pass.

@@ -5,9 +5,9 @@
 #pragma once
 #include <string>
 
-#include "dxf_fixtures.h"
+#include "support/dxf_fixtures.h"
 
-namespace zelk::testing {
+namespace zelk::test {
 
 // The layers of the fixtures and the palette index each is drawn in.
 struct FixtureLayer {
@@ -73,4 +73,4 @@ inline std::string with_entities(const std::string& before, const std::string& e
     return before + dxf_lines({"0", "SECTION", "2", "ENTITIES"}) + entities + dxf_lines({"0", "ENDSEC", "0", "EOF"});
 }
 
-}  // namespace zelk::testing
+}  // namespace zelk::test

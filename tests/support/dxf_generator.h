@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace zelk::testing {
+namespace zelk::test {
 
 struct GenVertex {
     double x = 0, y = 0;
@@ -71,4 +71,4 @@ inline std::string gen_drawing(const std::string& before, const std::string& ent
            gen_group(0, "EOF");
 }
 
-}  // namespace zelk::testing
+}  // namespace zelk::test

@@ -1,10 +1,10 @@
-#include "png_reader.h"
+#include "support/png_reader.h"
 
 #include <png.h>
 
 #include <cstdio>
 
-namespace zelk::testing {
+namespace zelk::test {
 
 bool read_png(const std::string& path, RgbImage& out) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -35,4 +35,4 @@ bool read_png(const std::string& path, RgbImage& out) {
     return rgb8;
 }
 
-}  // namespace zelk::testing
+}  // namespace zelk::test

@@ -14,8 +14,9 @@
 #include "dxf/dxf_reader.h"
 #include "records/program_exit.h"
 #include "records/record_io.h"
+#include "support/temp_dir.h"
 
-namespace zelk::testing {
+namespace zelk::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -32,33 +33,6 @@ inline std::string dxf_lines(std::initializer_list<std::string_view> lines) {
 inline std::string entities_section(const std::string& body) {
     return dxf_lines({"0", "SECTION", "2", "ENTITIES"}) + body + dxf_lines({"0", "ENDSEC", "0", "EOF"});
 }
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string t = (std::filesystem::temp_directory_path() / "zelk-test-XXXXXX").string();
-        if (mkdtemp(t.data()) != nullptr) path = t + "/";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    bool exists(const std::string& name) const { return std::filesystem::exists(path + name); }
-    Bytes read(const std::string& name) const {
-        Bytes b;
-        if (std::FILE* f = std::fopen((path + name).c_str(), "rb")) {
-            for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) b.push_back(static_cast<std::uint8_t>(c));
-            std::fclose(f);
-        }
-        return b;
-    }
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
 
 // The drawings (".dxf" or ".DXF") of a folder, by name.
 inline std::vector<std::filesystem::path> dxf_files_in(const std::filesystem::path& folder) {
@@ -97,7 +71,7 @@ inline Converted convert_text(std::string_view text, const TempDir& dir, Display
     DxfInput input(text);
     DxfReader reader(input, c.tables, c.info, c.flags);
     reader.console = console;
-    reader.block_directory = dir.path;
+    reader.block_directory = dir.dir();
     {
         RecordWriter writer(out);
         try {
@@ -156,4 +130,4 @@ inline std::vector<int> kinds(const std::vector<Record>& records) {
     return k;
 }
 
-}  // namespace zelk::testing
+}  // namespace zelk::test

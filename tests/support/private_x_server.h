@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace zelk {
+namespace zelk::test {
 
 inline std::string find_program(const char* name) {
     const char* path = std::getenv("PATH");
@@ -89,4 +89,4 @@ struct PrivateXServer {
     }
 };
 
-}  // namespace zelk
+}  // namespace zelk::test

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace zelk::testing {
+namespace zelk::test {
 
 struct RgbImage {
     int width = 0, height = 0;
@@ -15,4 +15,4 @@ struct RgbImage {
 // False when the file is missing or is not an 8-bit RGB PNG.
 bool read_png(const std::string& path, RgbImage& out);
 
-}  // namespace zelk::testing
+}  // namespace zelk::test

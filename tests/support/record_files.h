@@ -1,5 +1,5 @@
-// Small hand-made record files for pass tests, written into a fresh temporary directory that
-// is the current directory while the test runs (block files are opened by name there).
+// Small hand-made record files for the pass tests, and the scratch directory they run in
+// (block files are opened by name in the current directory).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "records/records.h"
+#include "support/temp_dir.h"
 
 namespace zelk::test {
 
@@ -88,20 +89,10 @@ inline void write_file(const std::string& name, const std::vector<std::uint8_t>&
     std::fclose(f);
 }
 
-// Makes a fresh temporary directory the current one for the lifetime of the object.
-struct ScratchDirectory {
-    std::filesystem::path previous, path;
-    ScratchDirectory() {
-        previous = std::filesystem::current_path();
-        std::string templ = (std::filesystem::temp_directory_path() / "zelk-render-XXXXXX").string();
-        path = mkdtemp(templ.data());
-        std::filesystem::current_path(path);
-    }
-    ~ScratchDirectory() {
-        std::filesystem::current_path(previous);
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
+// The pass opens block files by name, so its tests run in a fresh directory made the current
+// one.
+struct ScratchDirectory : TempDir {
+    ScratchDirectory() : TempDir(TempDir::enter) {}
 };
 
 #ifdef ZELK_FONT_DIR

@@ -4,7 +4,7 @@
 
 #include "devices/devices.h"
 
-namespace zelk::testing {
+namespace zelk::test {
 
 inline DeviceOptions headless_options(const std::string& script) {
     DeviceOptions o;
@@ -14,4 +14,4 @@ inline DeviceOptions headless_options(const std::string& script) {
     return o;
 }
 
-}  // namespace zelk::testing
+}  // namespace zelk::test

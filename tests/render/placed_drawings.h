@@ -1,0 +1,85 @@
+// Small drawings of inserts placed as the drawing puts them, each beside the same geometry
+// written flat: a base point, a nested insert in a rotated parent, mirrors, unequal scales and
+// a 3 x 2 array. Shared by the geometry tests and the parallel pass's.
+#pragma once
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zelk::test {
+
+// Group codes and values separated by blanks (no value holds one), one per line in the file.
+inline std::string dxf_groups(const std::string& pairs) {
+    std::istringstream in(pairs);
+    std::string word, out;
+    while (in >> word) out += word + "\n";
+    return out;
+}
+
+inline std::string drawing_of(const std::string& blocks, const std::string& entities) {
+    std::string s;
+    if (!blocks.empty()) s += dxf_groups("0 SECTION 2 BLOCKS " + blocks + " 0 ENDSEC");
+    return s + dxf_groups("0 SECTION 2 ENTITIES " + entities + " 0 ENDSEC 0 EOF");
+}
+
+struct PlacedCase {
+    const char* rule;
+    std::string with_blocks, flat;
+};
+
+inline std::vector<PlacedCase> placed_cases() {
+    return {
+        {"the base point is taken off before the move",
+         drawing_of("0 BLOCK 8 0 2 B 70 0 10 5 20 5 30 0 "
+                    "0 LINE 8 0 10 5 20 5 11 9 21 5 0 CIRCLE 8 0 10 7 20 7 40 2 0 ENDBLK",
+                    "0 INSERT 8 0 2 B 10 50 20 50"),
+         drawing_of("", "0 LINE 8 0 10 50 20 50 11 54 21 50 0 CIRCLE 8 0 10 52 20 52 40 2")},
+        // INNER at (10, 0) turned 30 degrees inside OUTER, which is doubled and turned 90.
+        {"a nested insert in a rotated parent composes with it",
+         drawing_of("0 BLOCK 8 0 2 INNER 70 0 10 0 20 0 "
+                    "0 LINE 8 0 10 0 20 0 11 4 21 0 0 ARC 8 0 10 0 20 0 40 2 50 0 51 90 "
+                    "0 TEXT 8 0 10 1 20 1 40 1 1 N 0 ENDBLK "
+                    "0 BLOCK 8 0 2 OUTER 70 0 10 0 20 0 0 INSERT 8 0 2 INNER 10 10 20 0 50 30 0 ENDBLK",
+                    "0 INSERT 8 0 2 OUTER 10 50 20 40 41 2 42 2 50 90"),
+         drawing_of("", "0 LINE 8 0 10 50 20 60 11 46 21 66.9282032 "
+                        "0 ARC 8 0 10 50 20 60 40 4 50 120 51 210 "
+                        "0 TEXT 8 0 10 47.2679492 20 60.7320508 40 2 50 120 1 N")},
+        // Mirrored in x about the insertion point: the arc runs from 90 to 180 degrees, and the
+        // text stays readable over the place of its mirror image, 2 characters of height 2.
+        {"a negative scale mirrors",
+         drawing_of("0 BLOCK 8 0 2 M 70 0 10 0 20 0 "
+                    "0 ARC 8 0 10 10 20 0 40 10 50 0 51 90 0 LINE 8 0 10 0 20 0 11 5 21 5 "
+                    "0 TEXT 8 0 10 20 20 5 40 2 1 AB 0 ENDBLK",
+                    "0 INSERT 8 0 2 M 10 50 20 50 41 -1"),
+         drawing_of("", "0 ARC 8 0 10 40 20 50 40 10 50 90 51 180 0 LINE 8 0 10 50 20 50 11 45 21 55 "
+                        "0 TEXT 8 0 10 26 20 55 40 2 1 AB")},
+        {"unequal scales make ellipses, texts keep their height by the y scale",
+         drawing_of("0 BLOCK 8 0 2 U 70 0 10 0 20 0 "
+                    "0 CIRCLE 8 0 10 0 20 0 40 1 0 ARC 8 0 10 0 20 0 40 2 50 0 51 90 "
+                    "0 TEXT 8 0 10 0 20 0 40 1 1 T 0 ENDBLK",
+                    "0 INSERT 8 0 2 U 10 50 20 50 41 10 42 5"),
+         drawing_of("", "0 ELLIPSE 8 0 10 50 20 50 11 10 21 0 40 0.5 41 0 42 6.283185307179586 "
+                        "0 ELLIPSE 8 0 10 50 20 50 11 20 21 0 40 0.5 41 0 42 1.5707963267948966 "
+                        "0 TEXT 8 0 10 50 20 50 40 5 1 T")},
+        // A quarter turn inside a parent three times as wide as high: no longer scales and a
+        // rotation of its own, the circle an ellipse 6 units across and 2 high.
+        {"a rotated nested insert under unequal parent scales",
+         drawing_of("0 BLOCK 8 0 2 C 70 0 10 0 20 0 0 LINE 8 0 10 0 20 0 11 1 21 0 "
+                    "0 CIRCLE 8 0 10 0 20 0 40 1 0 ENDBLK "
+                    "0 BLOCK 8 0 2 P 70 0 10 0 20 0 0 INSERT 8 0 2 C 10 0 20 0 50 90 0 ENDBLK",
+                    "0 INSERT 8 0 2 P 10 50 20 50 41 3 42 1"),
+         drawing_of("", "0 LINE 8 0 10 50 20 50 11 50 21 51 "
+                        "0 ELLIPSE 8 0 10 50 20 50 11 3 21 0 40 0.3333333333333333 41 0 42 6.283185307179586")},
+        // Three columns 10 apart and two rows 8 apart, turned a quarter with the insert.
+        {"an array of 3 columns and 2 rows draws every copy",
+         drawing_of("0 BLOCK 8 0 2 A 70 0 10 0 20 0 0 POINT 8 0 10 0 20 0 0 LINE 8 0 10 0 20 0 11 2 21 0 0 ENDBLK",
+                    "0 INSERT 8 0 2 A 10 50 20 20 50 90 70 3 71 2 44 10 45 8"),
+         drawing_of("", "0 POINT 8 0 10 50 20 20 0 POINT 8 0 10 50 20 30 0 POINT 8 0 10 50 20 40 "
+                        "0 POINT 8 0 10 42 20 20 0 POINT 8 0 10 42 20 30 0 POINT 8 0 10 42 20 40 "
+                        "0 LINE 8 0 10 50 20 20 11 50 21 22 0 LINE 8 0 10 50 20 30 11 50 21 32 "
+                        "0 LINE 8 0 10 50 20 40 11 50 21 42 0 LINE 8 0 10 42 20 20 11 42 21 22 "
+                        "0 LINE 8 0 10 42 20 30 11 42 21 32 0 LINE 8 0 10 42 20 40 11 42 21 42")},
+    };
+}
+
+}  // namespace zelk::test
