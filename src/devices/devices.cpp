@@ -186,6 +186,20 @@ void push_extended_key(KeyQueue& q, std::uint8_t scan_code) {
     q.codes.push_back(scan_code);
 }
 
+bool take_escape_key(KeyQueue& q) {
+    for (std::size_t i = 0; i < q.codes.size(); ++i) {
+        if (q.codes[i] == 0) {
+            ++i;  // the scan code of an extended key
+            continue;
+        }
+        if (q.codes[i] == KEY_ESCAPE) {
+            q.codes.erase(q.codes.begin() + std::ptrdiff_t(i));
+            return true;
+        }
+    }
+    return false;
+}
+
 bool key_codes_for_name(std::string_view name, std::vector<std::uint8_t>& codes) {
     codes.clear();
     if (name.size() == 1) {

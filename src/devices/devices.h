@@ -22,6 +22,10 @@ struct KeyQueue {
 constexpr std::size_t KEY_QUEUE_LIMIT = 64;  // codes beyond it are dropped, as a full buffer would
 void push_key(KeyQueue&, std::uint8_t character);
 void push_extended_key(KeyQueue&, std::uint8_t scan_code);
+constexpr std::uint8_t KEY_ESCAPE = 27;
+// Takes the first Esc key out of the queue, wherever it stands (the second code of a function
+// or cursor key is no Esc), and leaves the other keys as they were. False when none waits.
+bool take_escape_key(KeyQueue&);
 
 // Scan codes of the extended keys.
 constexpr std::uint8_t SCAN_F1 = 0x3B, SCAN_F2 = 0x3C, SCAN_F3 = 0x3D, SCAN_F4 = 0x3E, SCAN_F5 = 0x3F,

@@ -1,5 +1,6 @@
 #include "images/capture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,8 +31,17 @@ void bring_pointer_into_drawing_area(CaptureScene& s) {
     if (pointer_position(s.devices.mouse).x > a.x2) mouse_move_to(s.devices.mouse, (a.x2 - a.x1) / 2, (a.y2 - a.y1) / 2);
 }
 
+// Pointer positions are absolute screen pixels, drawing is relative to the drawing area's
+// corner: the box is drawn, and saved, where the pointer puts it, not a pixel right and below,
+// so that its last column and row are never the frame's and its first can be the area's.
+Point in_area(const CaptureScene& s, Point p) { return {p.x - s.drawing_area.x1, p.y - s.drawing_area.y1}; }
+
 // Drawn in XOR: drawing the same outline again takes it away.
-void outline(CaptureScene& s, Point a, Point b) { draw_rectangle(s.devices.display, false, a.x, a.y, b.x, b.y); }
+void outline(CaptureScene& s, Point a, Point b) {
+    a = in_area(s, a);
+    b = in_area(s, b);
+    draw_rectangle(s.devices.display, false, a.x, a.y, b.x, b.y);
+}
 
 void snapshot_box(CaptureScene& s, Point c) {
     outline(s, {c.x - SNAPSHOT_HALF_SIZE, c.y - SNAPSHOT_HALF_SIZE}, {c.x + SNAPSHOT_HALF_SIZE, c.y + SNAPSHOT_HALF_SIZE});
@@ -41,6 +51,8 @@ bool quitting(const CaptureScene& s) { return quit_requested(s.devices); }
 
 bool right_pressed(CaptureScene& s) { return mouse_presses(s.devices.mouse, 1).count != 0; }
 bool left_pressed(CaptureScene& s) { return mouse_presses(s.devices.mouse, 0).count != 0; }
+// A right click or Esc abandons the capture, as does the window closing.
+bool cancelled(CaptureScene& s) { return right_pressed(s) || take_escape_key(s.devices.keys) || quitting(s); }
 
 std::string capture_name(const char* stem, int count) {
     char name[32];
@@ -51,6 +63,14 @@ std::string capture_name(const char* stem, int count) {
 // Saves the rectangle a-b (corners in any order) under `name`. True when the file was written;
 // otherwise one console line names the file, and the caller does not count the capture.
 bool store_capture(CaptureScene& s, Point a, Point b, const std::string& name) {
+    // Only drawing-area pixels: the rectangle held to the area, never onto its frame.
+    const int right = s.drawing_area.x2 - s.drawing_area.x1, bottom = s.drawing_area.y2 - s.drawing_area.y1;
+    a = in_area(s, a);
+    b = in_area(s, b);
+    for (Point* p : {&a, &b}) {
+        p->x = std::clamp(p->x, 0, right);
+        p->y = std::clamp(p->y, 0, bottom);
+    }
     std::string why;
     const std::filesystem::path path = album_path(s.directory, name, &why);
     if (!why.empty()) console_print(why + ", so the capture is written as " + path.string() + ".\n");
@@ -136,7 +156,7 @@ CaptureResult take_snapshot(CaptureScene& s, CaptureCounts& counts) {
             snapshot_box(s, at);
             mouse_show(s.devices.mouse);
         }
-        if (right_pressed(s) || quitting(s)) {
+        if (cancelled(s)) {
             mouse_hide(s.devices.mouse);
             snapshot_box(s, at);
             end_rubber_band(s.devices.display);
@@ -172,9 +192,10 @@ CaptureResult take_photo(CaptureScene& s, CaptureCounts& counts) {
     left_pressed(s);
     MouseClicks press = mouse_presses(s.devices.mouse, 0);
     Point corner = pointer_position(s.devices.mouse);
-    // The first corner; the command cannot be cancelled until it is picked.
+    // The first corner: Esc or a right click abandons the photo here too.
+    right_pressed(s);  // a right click from before the command cancels nothing
     while (press.count == 0) {
-        if (quitting(s)) {
+        if (cancelled(s)) {
             mouse_hide(s.devices.mouse);
             end_rubber_band(s.devices.display);
             return CaptureResult::Cancelled;
@@ -209,7 +230,7 @@ CaptureResult take_photo(CaptureScene& s, CaptureCounts& counts) {
             outline(s, corner, b);
             mouse_show(s.devices.mouse);
         }
-        if (right_pressed(s) || quitting(s)) {
+        if (cancelled(s)) {
             mouse_hide(s.devices.mouse);
             outline(s, corner, b);
             end_rubber_band(s.devices.display);

@@ -33,13 +33,15 @@ struct CaptureScene {
 enum class CaptureResult { Saved, Cancelled, NotWritten, Refused };
 
 // F9 and the snapshot button: a 101 x 101 box follows the pointer, a left click saves it as
-// "album/sshotNNN.pcx", a right click (or the window closing) cancels. Leaves the pointer
-// hidden with the camera shape.
+// "album/sshotNNN.pcx", a right click or Esc (or the window closing) cancels. The box is drawn
+// and saved where the pointer puts it, and only drawing-area pixels are saved. Leaves the
+// pointer hidden with the camera shape.
 CaptureResult take_snapshot(CaptureScene&, CaptureCounts&);
 
-// F10: two left clicks open a rectangle, saved as "album/photoNNN.pcx"; a right click while
-// the rectangle is shown cancels, and so does the window closing at any time. Any rectangle inside the drawing area is allowed, up to the
-// whole of it. Leaves the pointer hidden with the camera shape.
+// F10: two left clicks open a rectangle, saved as "album/photoNNN.pcx"; a right click or Esc
+// cancels, before the first corner or after it, and so does the window closing. Any rectangle
+// inside the drawing area is allowed, up to the whole of it. Leaves the pointer hidden with
+// the camera shape.
 CaptureResult take_photo(CaptureScene&, CaptureCounts&);
 
 // Where a capture named `name` goes: "album/NAME" below `directory` when "album" is a real

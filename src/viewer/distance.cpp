@@ -38,22 +38,19 @@ void show_distance(Display& d, int x1, int y1, int x2, int y2) {
     pixel_to_world(d, x1, y1, wx1, wy1);
     pixel_to_world(d, x2, y2, wx2, wy2);
     const DistanceReadout r = distance_between(wx1, wy1, wx2, wy2);
-    char line[400];
     struct Item {
-        int colour, row, column;
+        int colour;
+        const ReadoutField& field;
         const char* format;
         float value;
     };
     // E9 is the capital theta and F8 the degree sign of the display's character set.
     const Item items[] = {
-        {14, 1, 17, "x2= %10.4f", r.x2},          {14, 2, 17, "y2= %10.4f", r.y2},
-        {13, 1, 33, "dx= %10.4f", r.dx},          {13, 2, 33, "dy= %10.4f", r.dy},
-        {12, 1, 50, "   \xE9 = %6.2f\xF8", r.angle}, {12, 2, 50, "DIST = %.4f", r.distance},
+        {14, END_X_FIELD, "x2= %10.4f", r.x2},           {14, END_Y_FIELD, "y2= %10.4f", r.y2},
+        {13, DX_FIELD, "dx= %10.4f", r.dx},              {13, DY_FIELD, "dy= %10.4f", r.dy},
+        {12, ANGLE_FIELD, "   \xE9 = %6.2f\xF8", r.angle}, {12, LENGTH_FIELD, "DIST = %.4f", r.distance},
     };
-    for (const Item& i : items) {
-        std::snprintf(line, sizeof line, i.format, double(i.value));
-        status_text(d, i.row, i.column, i.colour, line);
-    }
+    for (const Item& i : items) write_field(d, i.field, i.colour, fitted_number(i.format, double(i.value), i.field.width));
 }
 
 void measure_distance(Viewer& v) {
@@ -73,9 +70,12 @@ void measure_distance(Viewer& v) {
     };
     // Nothing is on the screen until the first move: taking away a line never drawn would
     // leave its start pixel lit in XOR.
-    bool drawn = false;
+    bool drawn = false, cancelled = false;
+    // Until the pointer moves the measurement is of no length, and the readout says so
+    // rather than keeping the last one's figures.
+    show_distance(d, sx, sy, ex, ey);
     mouse_presses(m, 0);
-    while (!quit_requested(v.devices)) {
+    while (!(cancelled = pick_cancelled(v))) {
         const MouseState s = mouse_state(m);
         const bool moved = s.x != ex || s.y != ey;
         if (moved) {
@@ -94,8 +94,15 @@ void measure_distance(Viewer& v) {
     mouse_hide(m);
     if (drawn) rubber_line();
     end_rubber_band(d);
+    // An abandoned measurement leaves no figures behind.
+    if (cancelled) clear_distance(d);
     mouse_presses(m, 0);  // the second press is no command
     mouse_show(m);
+}
+
+void clear_distance(Display& d) {
+    for (const ReadoutField* f : {&END_X_FIELD, &END_Y_FIELD, &DX_FIELD, &DY_FIELD, &ANGLE_FIELD, &LENGTH_FIELD})
+        write_field(d, *f, 15, "");
 }
 
 void distance_tool(Viewer& v) { measure_distance(v); }

@@ -14,7 +14,10 @@ struct DistanceReadout {
 DistanceReadout distance_between(double wx1, double wy1, double wx2, double wy2);
 
 // Modal: from a first left press to a second; the drawing and the view are not changed.
+// Esc or a right click abandons it: the rubber line goes, and so do its figures.
 void measure_distance(Viewer&);
+// Blanks the distance readout's fields.
+void clear_distance(Display&);
 // The readout of a line between two pointer positions.
 void show_distance(Display&, int x1, int y1, int x2, int y2);
 

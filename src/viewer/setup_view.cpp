@@ -25,10 +25,12 @@ ViewWindow fitted_window(ViewWindow request, int screen_width, int screen_height
     const double w = double(request.x_max) - request.x_min;
     const double h = double(request.y_max) - request.y_min;
     const double r = w / h;
-    // The screen's ratio, not the drawing area's; a zero height counts as wide.
+    // The screen's ratio, not the drawing area's; a zero height counts as wide. A request
+    // wider than the screen keeps its width, any other its height, so the whole request is
+    // always shown (one between square and the screen's shape keeps its height too).
     const double s = double(screen_width) / screen_height;
     ViewWindow fitted = request;
-    if (r > 1.0) {
+    if (r > s) {
         const double c = request.y_min + h / 2, d = (w / 2) / s;
         fitted.y_min = within_float_range(c - d);
         fitted.y_max = within_float_range(c + d);
@@ -95,7 +97,8 @@ int setup_view(RenderContext& ctx, int /*mode*/, ViewWindow window, int batch) {
     clear_viewport(d);
     mouse_show(ctx.mouse);
     map_world(ctx, window);
-    draw_grid(ctx);
+    // The area was just cleared: a grid that is off has nothing to wipe.
+    if (ctx.flags.has(DISPLAY_GRID)) draw_grid(ctx);
     ctx.view.screen_ready = 1;
     return 0;
 }

@@ -13,7 +13,8 @@ struct RenderContext;
 constexpr int VIDEO_MODE_VGA_HI = 18;  // 640x480, 16 colours
 
 // The rectangle actually mapped onto the screen for a requested window: the request widened
-// in one axis to the screen's ratio (kept x range when the request is wider than high).
+// in one axis to the screen's ratio (kept x range when the request is wider than the screen,
+// kept y range otherwise), so all of the request shows.
 ViewWindow fitted_window(ViewWindow request, int screen_width, int screen_height);
 
 // Returns 1 after a batch set-up, 0 after an interactive one. When the display mode cannot be

@@ -75,6 +75,33 @@ void run_command(Viewer& v, const Command& c) {
     if (pressed) press_command_button(v, *pressed);
     c.run(v);
     if (pressed) press_command_button(v, *pressed);
+    if (!v.quit) refresh_pointer(v);
+}
+
+void point_at(Viewer& v, int x, int y) {
+    MouseDriver& m = v.devices.mouse;
+    if (x < v.view.drawing_area.x2) {
+        mouse_set_shape(m, POINTER_ARROW);
+        show_position(v.devices.display, x, y);
+        v.readout_shown = true;
+        v.readout_x = x;
+        v.readout_y = y;
+        return;
+    }
+    bool over_button = false;
+    for (PanelButton PanelButtons::*b : PANEL_ORDER)
+        if (button_contains(x, y, v.buttons.*b)) over_button = true;
+    mouse_set_shape(m, over_button ? POINTER_HAND : POINTER_ARROW);
+}
+
+void refresh_pointer(Viewer& v) {
+    const MouseState s = mouse_state(v.devices.mouse);
+    point_at(v, s.x, s.y);
+    // Over the panel the readout keeps the place it last showed, in the view now shown.
+    if (s.x >= v.view.drawing_area.x2 && v.readout_shown) show_position(v.devices.display, v.readout_x, v.readout_y);
+    v.polled = true;
+    v.last_x = s.x;
+    v.last_y = s.y;
 }
 
 int read_key_code(Devices& d) {
@@ -128,8 +155,10 @@ void toggle_background(Viewer& v) {
         v.view.background = 0;
         set_palette_entry(v.devices.display, 0, 0, 0, 0);
     }
-    // Only the grid dots change colour with the background; nothing is redrawn.
-    draw_grid(v.pass);
+    // Only the grid dots change colour with the background; nothing is redrawn. With the
+    // grid off there are no dots, and painting them in the background's colour would punch
+    // holes in the lines they lie on.
+    if (v.flags.has(DISPLAY_GRID)) draw_grid(v.pass);
 }
 
 void toggle_fill(Viewer& v) {
@@ -139,7 +168,13 @@ void toggle_fill(Viewer& v) {
 
 void toggle_grid(Viewer& v) {
     flip_toggle(v, v.buttons.grid_button, DISPLAY_GRID);
-    draw_grid(v.pass);  // dots when the grid is now on, the background's colour when off
+    // On: the dots over the picture as it stands. Off: the dots lie on lines and texts as
+    // well as on the background, and only a redraw tells which, so the picture is drawn
+    // again, exactly as one never gridded.
+    if (v.flags.has(DISPLAY_GRID))
+        draw_grid(v.pass);
+    else
+        redraw(v.pass, v.records, v.view_window);
 }
 
 void toggle_fast(Viewer& v) {
@@ -197,15 +232,7 @@ bool poll_viewer(Viewer& v) {
     const MouseState s = mouse_state(m);
     const bool moved = !v.polled || s.x != v.last_x || s.y != v.last_y;
     if (moved) {
-        if (s.x < area(v).x2) {
-            mouse_set_shape(m, POINTER_ARROW);
-            show_position(v.devices.display, s.x, s.y);
-        } else {
-            bool over_button = false;
-            for (PanelButton PanelButtons::*b : PANEL_ORDER)
-                if (button_contains(s.x, s.y, v.buttons.*b)) over_button = true;
-            mouse_set_shape(m, over_button ? POINTER_HAND : POINTER_ARROW);
-        }
+        point_at(v, s.x, s.y);
         v.polled = true;
         v.last_x = s.x;
         v.last_y = s.y;

@@ -37,6 +37,10 @@ struct Viewer {
     // The last polled pointer position; none before the first poll, which counts as a move.
     bool polled = false;
     int last_x = 0, last_y = 0;
+    // Where the position readout was last shown from the loop, so a view change can show
+    // the new view's coordinates there while the pointer rests on the panel.
+    bool readout_shown = false;
+    int readout_x = 0, readout_y = 0;
     // The command of the current poll: a character, a scan code times 256, or 0.
     int command = 0;
     bool quit = false;
@@ -83,6 +87,13 @@ void enter_viewer(Viewer&);
 bool poll_viewer(Viewer&);
 // Entry, then polls until a quit. Returns 1 when the quit button ended it, else the key.
 int run_viewer(Viewer&);
+
+// The pointer's shape for the place (x, y) (the hand over a button) and, over the drawing,
+// the position readout there.
+void point_at(Viewer&, int x, int y);
+// After every command and view change: the shape for where the pointer now is and the
+// position readout in the view now shown, without waiting for the pointer to move.
+void refresh_pointer(Viewer&);
 
 // One key without echo: a function or cursor key (0, then its scan code) as scan code * 256.
 int read_key_code(Devices&);

@@ -1,6 +1,9 @@
 #include "viewer/zoom.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "devices/devices.h"
@@ -39,7 +42,43 @@ void step(ViewWindow& w, double sign) {
     if (usable_step(w, next)) w = next;
 }
 
+// The float spacing at the larger magnitude of two coordinates.
+double float_spacing(float a, float b) {
+    const float m = std::max(std::fabs(a), std::fabs(b));
+    return double(std::nextafter(m, std::numeric_limits<float>::infinity())) - m;
+}
+
+// A side that had an extent keeps one that single precision resolves.
+bool resolvable(float from_lo, float from_hi, float lo, float hi) {
+    if (from_lo == from_hi) return true;  // limits of no extent this way keep none
+    return double(hi) - lo >= PRECISION_STEPS * float_spacing(lo, hi);
+}
+
+bool within_reach(const ViewWindow& w) {
+    for (const float c : {w.x_min, w.y_min, w.x_max, w.y_max})
+        if (!(std::fabs(c) <= VIEW_REACH)) return false;
+    return double(w.x_max) - w.x_min <= VIEW_REACH && double(w.y_max) - w.y_min <= VIEW_REACH;
+}
+
 }  // namespace
+
+bool zoom_in_within(const ViewWindow& limits, ViewWindow& w) {
+    const ViewWindow next = stepped(w, -1.0);
+    if (!usable_step(w, next)) return false;
+    const double narrowest = std::fabs(double(limits.x_max) - limits.x_min) / MAX_ZOOM;
+    if (w.x_max != w.x_min && double(next.x_max) - next.x_min < narrowest) return false;
+    if (!resolvable(w.x_min, w.x_max, next.x_min, next.x_max) || !resolvable(w.y_min, w.y_max, next.y_min, next.y_max))
+        return false;
+    w = next;
+    return true;
+}
+
+bool zoom_out_within(ViewWindow& w) {
+    const ViewWindow next = stepped(w, 1.0);
+    if (!usable_step(w, next) || !within_reach(next)) return false;
+    w = next;
+    return true;
+}
 
 void zoom_in(ViewWindow& w) { step(w, -1.0); }
 
@@ -76,12 +115,18 @@ void bring_pointer_to_drawing(Viewer& v) {
 
 void wait_for_input(Viewer& v) { idle_host(v.devices); }
 
+bool pick_cancelled(Viewer& v) {
+    if (mouse_presses(v.devices.mouse, 1).count != 0) return true;
+    return take_escape_key(v.devices.keys) || quit_requested(v.devices);
+}
+
 bool wait_for_first_press(Viewer& v, int& px, int& py) {
     MouseDriver& m = v.devices.mouse;
     mouse_presses(m, 0);
+    mouse_presses(m, 1);  // a right click from before the pick cancels nothing
     bool first = true;
     int last_x = 0, last_y = 0;
-    while (!quit_requested(v.devices)) {
+    while (!pick_cancelled(v)) {
         const MouseState s = mouse_state(m);
         if (first || s.x != last_x || s.y != last_y) {
             show_position(v.devices.display, s.x, s.y);
@@ -106,22 +151,22 @@ void outline(Display& d, int x1, int y1, int x2, int y2) { draw_rectangle(d, fal
 
 }  // namespace
 
-ViewWindow pick_zoom_window(Viewer& v) {
+std::optional<ViewWindow> pick_zoom_window(Viewer& v) {
     Display& d = v.devices.display;
     MouseDriver& m = v.devices.mouse;
     start_rubber_band(d, v.view.background);
     mouse_set_shape(m, POINTER_WINDOW);
     bring_pointer_to_drawing(v);
 
-    ViewWindow result = v.view_window;
+    std::optional<ViewWindow> result;
     int cx1 = 0, cy1 = 0;
     if (wait_for_first_press(v, cx1, cy1)) {
         int cx2 = cx1, cy2 = cy1;
         mouse_presses(m, 0);
         // No band stands before the first move; XOR over a band never drawn would leave
         // its corner pixel lit.
-        bool drawn = false, done = false;
-        while (!done && !quit_requested(v.devices)) {
+        bool drawn = false, done = false, cancelled = false;
+        while (!done && !(cancelled = pick_cancelled(v))) {
             const MouseState s = mouse_state(m);
             if (s.x != cx2 || s.y != cy2) {
                 // XOR: drawing the last band again takes it away.
@@ -146,19 +191,24 @@ ViewWindow pick_zoom_window(Viewer& v) {
             pixel_to_world(d, cx1, cy1, wx1, wy1);
             pixel_to_world(d, cx2, cy2, wx2, wy2);
             result = zoom_window_of(v.info.limits, wx1, wy1, wx2, wy2);
+        } else if (cancelled && drawn) {
+            // Abandoned: the band goes, and the picture is as it was.
+            mouse_hide(m);
+            outline(d, cx1, cy1, cx2, cy2);
+            mouse_show(m);
         }
     }
     end_rubber_band(d);
-    mouse_hide(m);  // until the redraw that follows
+    if (result) mouse_hide(m);  // until the redraw that follows
     return result;
 }
 
-ViewWindow pick_centre(Viewer& v, ViewWindow view) {
+std::optional<ViewWindow> pick_centre(Viewer& v, ViewWindow view) {
     MouseDriver& m = v.devices.mouse;
     mouse_set_shape(m, POINTER_CENTRE);
     bring_pointer_to_drawing(v);
     mouse_releases(m, 0);
-    ViewWindow result = view;
+    std::optional<ViewWindow> result;
     int px = 0, py = 0;
     if (wait_for_first_press(v, px, py)) {
         double wx, wy;
@@ -170,24 +220,36 @@ ViewWindow pick_centre(Viewer& v, ViewWindow view) {
     return result;
 }
 
-// The commands. Each one that changes the view redraws and shows the new zoom.
+// The commands. Each one that changes the view redraws and shows the new zoom, and the
+// position readout then tells the new view's coordinates under the pointer.
 namespace {
 
 void show_view(Viewer& v) {
     redraw(v.pass, v.records, v.view_window);
     show_zoom(v.devices.display, v.info.limits, v.view_window);
+    refresh_pointer(v);
+}
+
+// A step that is refused rings the bell and changes nothing on the screen.
+void refuse(Viewer& v) {
+    std::fputs("\a", v.pass.console);
+    std::fflush(v.pass.console);
 }
 
 }  // namespace
 
 void zoom_in_step(Viewer& v) {
-    zoom_in(v.view_window);
-    show_view(v);
+    if (zoom_in_within(v.info.limits, v.view_window))
+        show_view(v);
+    else
+        refuse(v);
 }
 
 void zoom_out_step(Viewer& v) {
-    zoom_out(v.view_window);
-    show_view(v);
+    if (zoom_out_within(v.view_window))
+        show_view(v);
+    else
+        refuse(v);
 }
 
 void zoom_to_limits(Viewer& v) {
@@ -204,13 +266,17 @@ void zoom_to_extents(Viewer& v) {
 }
 
 void zoom_window(Viewer& v) {
-    v.view_window = pick_zoom_window(v);
-    show_view(v);
+    if (const std::optional<ViewWindow> w = pick_zoom_window(v)) {
+        v.view_window = *w;
+        show_view(v);
+    }
 }
 
 void centre_view(Viewer& v) {
-    v.view_window = pick_centre(v, v.view_window);
-    show_view(v);
+    if (const std::optional<ViewWindow> w = pick_centre(v, v.view_window)) {
+        v.view_window = *w;
+        show_view(v);
+    }
 }
 
 }  // namespace zelk

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "support/dxf_fixtures.h"
+#include "support/corpus.h"
 
 namespace zelk {
 namespace {
@@ -62,7 +63,7 @@ std::uint64_t records_hash(const fs::path& dxf) {
 
 TEST(CorpusRecords, EveryDrawingGivesTheSameRecordsAsBefore) {
     const fs::path corpus = ZELK_CORPUS_DIR;
-    if (!fs::is_directory(corpus)) GTEST_SKIP() << "corpus folder " << corpus << " is missing: skipped";
+    ZELK_REQUIRE_CORPUS(corpus);
     std::map<std::string, std::uint64_t> expected;
     for (const RecordsHash& r : kRecordHashes) expected[std::string(r.file)] = r.hash;
     int drawings = 0;

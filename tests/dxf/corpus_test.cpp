@@ -11,6 +11,7 @@
 
 #include "support/dxf_fixtures.h"
 #include "mini_json.h"
+#include "support/corpus.h"
 
 namespace zelk {
 namespace {
@@ -116,7 +117,7 @@ std::map<std::string, std::string> differences(const fs::path& dxf, const Json& 
 
 TEST(Corpus, EveryDrawingConvertsAndCountsAgree) {
     const fs::path corpus = ZELK_CORPUS_DIR;
-    if (!fs::is_directory(corpus)) GTEST_SKIP() << "corpus folder " << corpus << " is missing: skipped";
+    ZELK_REQUIRE_CORPUS(corpus);
     std::set<std::pair<std::string, std::string>> expected_seen;
     int drawings = 0;
     for (const fs::path& p : dxf_files_in(corpus)) {

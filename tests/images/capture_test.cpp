@@ -136,10 +136,10 @@ void expect_file_shows(const fs::path& file, const Bench& b, int x1, int y1, int
     EXPECT_EQ(wrong, 0) << file;
 }
 
-// Pointer positions go to the display unchanged, as pixels of the drawing area whose corner
-// is (1, 1): the box around pointer (x, y) covers absolute pixels x - 49 to x + 51.
+// The box is drawn and saved where the pointer puts it: around pointer (x, y) it covers the
+// absolute pixels x - 50 to x + 50.
 void expect_snapshot_of(const fs::path& file, const Bench& b, int x, int y) {
-    expect_file_shows(file, b, x - 49, y - 49, x + 51, y + 51);
+    expect_file_shows(file, b, x - 50, y - 50, x + 50, y + 50);
 }
 
 TEST(Snapshot, BoxStaysInsideTheDrawingArea) {
@@ -256,7 +256,7 @@ TEST(Photo, EitherDirectionSavesTheSameRectangle) {
         SCOPED_TRACE(script);
         Bench b(script, 300, 150);
         ASSERT_EQ(b.photo(), CaptureResult::Saved);
-        expect_file_shows(b.album("photo000.pcx"), b, 101, 61, 221, 181);
+        expect_file_shows(b.album("photo000.pcx"), b, 100, 60, 220, 180);
         EXPECT_EQ(b.counts.photo_count, 1);
         EXPECT_EQ(b.changed(false), 0) << "the rectangle is gone";
         EXPECT_TRUE(readout_shows(b.dev.display, 42, 3, "Photos:001"));
@@ -279,28 +279,48 @@ TEST(Photo, TheFirstCornerIsWhereTheButtonWentDown) {
             "wait " + std::to_string(waits) + "\nclick left 100 60\nwait 5\nmove 220 180\nwait 2\nclick left\n";
         Bench b(script, 300, 150);
         ASSERT_EQ(b.photo(), CaptureResult::Saved);
-        expect_file_shows(b.album("photo000.pcx"), b, 101, 61, 221, 181);
+        expect_file_shows(b.album("photo000.pcx"), b, 100, 60, 220, 180);
     }
 }
 
 TEST(Photo, WholeDrawingAreaAndStartOnThePanel) {
     // Started over the panel: the pointer goes to the middle, and is then held to the area.
-    Bench b("wait 5\nmove 0 0\nwait 2\nclick left\nwait 5\nmove 639 479\nwait 2\nclick left\n", 620, 300);
+    Bench b("wait 10\nmove 0 0\nwait 2\nclick left\nwait 5\nmove 639 479\nwait 2\nclick left\n", 620, 300);
     ASSERT_EQ(b.photo(), CaptureResult::Saved);
     ASSERT_FALSE(b.positions.empty());
     EXPECT_EQ(b.positions.front(), std::make_pair(286, 214));
-    expect_file_shows(b.album("photo000.pcx"), b, 2, 2, 575, 431);
+    // The whole drawing area, from its first column and row, and nothing of the frame.
+    expect_file_shows(b.album("photo000.pcx"), b, 1, 1, 574, 430);
 }
 
-TEST(Photo, RightClickCancelsOnlyWhileTheRectangleIsShown) {
-    Bench cancelled("wait 5\nmove 100 60\nwait 2\nclick left\nwait 5\nmove 220 180\nwait 2\nclick right\n", 300, 150);
-    EXPECT_EQ(cancelled.photo(), CaptureResult::Cancelled);
-    cancelled.expect_nothing_left();
-
-    // Before the first corner a right click does nothing, and it is not kept for later.
-    Bench kept(std::string("wait 5\nclick right\n") + kPhotoDownRight, 300, 150);
+TEST(Captures, EscAndARightClickCancelInEveryPhase) {
+    struct Case {
+        const char* what;
+        bool photo;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"snapshot, Esc", false, "wait 10\nmove 200 120\nwait 3\nkey esc\n"},
+        {"snapshot, right click", false, "wait 10\nmove 200 120\nwait 3\nclick right\n"},
+        {"photo's first corner, Esc", true, "wait 5\nmove 100 60\nwait 2\nkey esc\n"},
+        {"photo's first corner, right click", true, "wait 5\nmove 100 60\nwait 2\nclick right\n"},
+        {"photo's rectangle, Esc", true, "wait 5\nmove 100 60\nwait 2\nclick left\nwait 5\nmove 220 180\nwait 2\nkey esc\n"},
+        {"photo's rectangle, right click", true,
+         "wait 5\nmove 100 60\nwait 2\nclick left\nwait 5\nmove 220 180\nwait 2\nclick right\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b(c.script, 300, 150);
+        EXPECT_EQ(c.photo ? b.photo() : b.snapshot(), CaptureResult::Cancelled);
+        b.expect_nothing_left();
+        EXPECT_TRUE(b.dev.keys.codes.empty()) << "the Esc is taken";
+    }
+    // A right click from before the command cancels nothing.
+    Bench kept(kPhotoDownRight, 300, 150);
+    mouse_host_button(kept.dev.mouse, 1, true);
+    mouse_host_button(kept.dev.mouse, 1, false);
     ASSERT_EQ(kept.photo(), CaptureResult::Saved);
-    expect_file_shows(kept.album("photo000.pcx"), kept, 101, 61, 221, 181);
+    expect_file_shows(kept.album("photo000.pcx"), kept, 100, 60, 220, 180);
 }
 
 TEST(Album, CreatedWhenMissingAndTheFirstCaptureReplacesAnOldFile) {
@@ -380,7 +400,7 @@ TEST(Album, NoAlbumDirectoryMeansTheFileGoesBesideIt) {
     Bench b(kPhotoDownRight, 300, 150);
     b.dir.write("album", "a file in the way");
     ASSERT_EQ(b.photo(), CaptureResult::Saved);
-    expect_file_shows(b.dir.path / "photo000.pcx", b, 101, 61, 221, 181);
+    expect_file_shows(b.dir.path / "photo000.pcx", b, 100, 60, 220, 180);
     EXPECT_EQ(b.counts.photo_count, 1);
 }
 

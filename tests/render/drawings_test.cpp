@@ -11,6 +11,7 @@
 #include "convert_helper.h"
 #include "support/record_files.h"
 #include "render/pass.h"
+#include "support/corpus.h"
 
 namespace zelk::test {
 namespace {
@@ -64,7 +65,7 @@ TEST(SampleDrawing, BatchViewShowsLayersBlocksAndFills) {
 
 TEST(Corpus, EveryDrawingConvertsAndRendersWithoutACrash) {
     const fs::path corpus = ZELK_CORPUS_DIR;
-    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    ZELK_REQUIRE_CORPUS(corpus);
     int drawn = 0;
     for (const auto& entry : fs::directory_iterator(corpus)) {
         std::string ext = entry.path().extension().string();

@@ -23,6 +23,7 @@
 #include "render/pass.h"
 #include "placed_drawings.h"
 #include "text/text.h"
+#include "support/corpus.h"
 
 namespace zelk::test {
 namespace {
@@ -153,7 +154,7 @@ TEST(ParallelPass, TheSampleIsDrawnAsOnOneThread) {
 }
 
 TEST(ParallelPass, EveryCorpusDrawingIsDrawnAsOnOneThread) {
-    if (!fs::is_directory(ZELK_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << ZELK_CORPUS_DIR;
+    ZELK_REQUIRE_CORPUS(ZELK_CORPUS_DIR);
     const std::vector<fs::path> files = dxf_files_in(ZELK_CORPUS_DIR);
     EXPECT_GT(files.size(), 20u);
     for (const fs::path& p : files)

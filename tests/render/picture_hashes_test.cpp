@@ -11,13 +11,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "convert_helper.h"
 #include "support/record_files.h"
 #include "test_drawings.h"
+#include "render/extents.h"
 #include "render/pass.h"
+#include "support/corpus.h"
 
 namespace zelk::test {
 namespace {
@@ -67,6 +70,14 @@ struct Computed {
     std::uint64_t hash;
 };
 
+// True when every pixel of the screen is colour 0.
+bool all_black(const Display& d) {
+    for (const auto& plane : d.planes)
+        for (std::uint8_t b : plane)
+            if (b != 0) return false;
+    return true;
+}
+
 // Converts one drawing and draws each view of it, fresh each time as the viewer does it.
 void draw_views(const fs::path& dxf, const std::string& name, std::vector<Computed>& out) {
     ScratchDirectory dir;
@@ -96,12 +107,30 @@ void draw_views(const fs::path& dxf, const std::string& name, std::vector<Comput
         {"extents fill", extents, DISPLAY_FILL, true},
         {"extents zoom 10x fill", zoomed_tenfold(extents), DISPLAY_FILL, true},
     };
+    bool any_black = false;
     for (const View& v : views) {
         if (v.needs_extents && !has_extents) continue;
         f.flags.bits = v.bits;
         std::rewind(rdx);
         draw_record_file(f.ctx, rdx, v.window, BATCH_VIEW);
         out.push_back({name, v.name, picture_hash(f.display)});
+        any_black = any_black || all_black(f.display);
+    }
+    // A view that shows nothing can only catch something appearing: such a drawing is also
+    // pinned at the extents it draws, measured as the E command measures them (a drawing
+    // that draws nothing has none, and its black views say all there is).
+    if (any_black) {
+        f.flags.bits = 0;
+        measure_extents(f.tables, f.info, f.flags, rdx, dir.dir());
+    }
+    if (any_black && f.info.has_extents) {
+        const ViewWindow drawn = extents_window(f.info);
+        for (const View& v : {View{"drawn extents", drawn, 0, false}, View{"drawn extents fill", drawn, DISPLAY_FILL, false}}) {
+            f.flags.bits = v.bits;
+            std::rewind(rdx);
+            draw_record_file(f.ctx, rdx, v.window, BATCH_VIEW);
+            out.push_back({name, v.name, picture_hash(f.display)});
+        }
     }
     std::fclose(rdx);
 }
@@ -109,6 +138,13 @@ void draw_views(const fs::path& dxf, const std::string& name, std::vector<Comput
 void compare(const std::vector<Computed>& computed) {
     std::map<std::pair<std::string, std::string>, std::uint64_t> pinned;
     for (const PinnedHash& p : kPinned) pinned[{p.drawing, p.view}] = p.hash;
+    // A pin of a drawing drawn here whose view was not drawn checks nothing any more.
+    std::set<std::pair<std::string, std::string>> drawn_views;
+    std::set<std::string> drawn_drawings;
+    for (const Computed& c : computed) drawn_views.insert({c.drawing, c.view}), drawn_drawings.insert(c.drawing);
+    for (const auto& [key, hash] : pinned)
+        if (drawn_drawings.count(key.first) && !drawn_views.count(key))
+            ADD_FAILURE() << key.first << ", " << key.second << ": pinned, but that view is no longer drawn";
     const bool print = std::getenv("ZELK_PRINT_PICTURE_HASHES") != nullptr;
     for (const Computed& c : computed) {
         char line[200];
@@ -145,7 +181,7 @@ TEST(PictureHashes, GeneratedDrawing) {
 }
 
 TEST(PictureHashes, CorpusDrawings) {
-    if (!fs::is_directory(ZELK_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << ZELK_CORPUS_DIR;
+    ZELK_REQUIRE_CORPUS(ZELK_CORPUS_DIR);
     const std::vector<fs::path> files = dxf_files_in(ZELK_CORPUS_DIR);
     std::vector<Computed> computed;
     for (const fs::path& p : files) draw_views(p, p.filename().string(), computed);

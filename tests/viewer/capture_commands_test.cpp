@@ -65,9 +65,10 @@ TEST(CaptureCommands, F9AndTheSnapshotButtonSaveANumberedSnapshot) {
         EXPECT_EQ(pixels(rig.display(), 0, 0, 575, 431), area) << "no box left behind";
         EXPECT_EQ(pixels(rig.display(), 576, 0, 639, 479), panel) << "the button is up again";
         EXPECT_EQ(rig.v().buttons.snapshot_button.state, 0);
-        // The command leaves the camera, hidden; the next poll shows it in the loop's limits.
+        // The command leaves the pointer hidden, already in the shape of its place (the arrow
+        // over the drawing, the hand over the button); the next poll shows it in the loop's limits.
         EXPECT_FALSE(mouse_visible(rig.mouse()));
-        EXPECT_EQ(rig.mouse().shape.cursor_mask[5], POINTER_CAMERA.cursor_mask[5]);
+        EXPECT_EQ(rig.mouse().shape.cursor_mask[5], POINTER_ARROW.cursor_mask[5]);
         ASSERT_TRUE(poll_viewer(rig.v()));
         EXPECT_TRUE(mouse_visible(rig.mouse()));
         EXPECT_EQ(rig.mouse().x_min, 1);

@@ -24,7 +24,10 @@ TEST(FittedWindow, WidenedInOneAxisToTheScreenRatio) {
         {"square request shows more left and right", {0, 0, 100, 100},
          {-100.0f / 6, 0, 100 + 100.0f / 6, 100}},
         {"ratio exactly 1 keeps the y range", {10, 10, 20, 20}, {15 - 5 * 4.0f / 3, 10, 15 + 5 * 4.0f / 3, 20}},
-        {"ratio 1.25 loses a band at top and bottom", {0, 0, 100, 80}, {0, 2.5f, 100, 77.5f}},
+        // Between square and the screen's shape: the height is kept, so nothing of it is lost.
+        {"ratio 1.25 keeps its y range and shows more left and right", {0, 0, 100, 80},
+         {50 - 40 * 4.0f / 3, 0, 50 + 40 * 4.0f / 3, 80}},
+        {"exactly the screen's shape is shown as it is", {0, 0, 160, 120}, {0, 0, 160, 120}},
         {"wider than the screen shows more above and below", {0, 0, 200, 50}, {0, -50, 200, 100}},
         {"tall request", {0, 0, 30, 120}, {-65, 0, 95, 120}},
     };

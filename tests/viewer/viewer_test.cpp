@@ -393,13 +393,16 @@ TEST(CommandLoop, BackgroundTogglesPaletteEntryZeroAndRecoloursTheGridWithoutARe
     EXPECT_EQ(get_pixel(d, 5, 5), 12);
 }
 
-TEST(CommandLoop, GridToggleDrawsAndRemovesTheDotsWithoutARedraw) {
-    ViewerRig rig(square());
+TEST(CommandLoop, GridOnDrawsTheDotsWithoutARedrawAndOffLeavesThePictureAsNeverGridded) {
+    ViewerRig rig(square());  // its corners and sides lie on grid points
     rig.info.grid_spacing_x = rig.info.grid_spacing_y = 10;
     enter_viewer(rig.v());
     Display& d = rig.display();
-    int gx, gy;
+    const std::vector<int> never_gridded = pixels(d, 1, 1, 574, 430);
+    int gx, gy, lx, ly;
     world_to_pixel(d, 10, 10, gx, gy);
+    world_to_pixel(d, 50, 40, lx, ly);  // a grid point on the square's bottom side
+    ASSERT_EQ(get_pixel(d, lx, ly), 15);
     set_colour(d, 12);
     set_pixel(d, 5, 5);
     EXPECT_EQ(get_pixel(d, gx, gy), 0);
@@ -408,12 +411,30 @@ TEST(CommandLoop, GridToggleDrawsAndRemovesTheDotsWithoutARedraw) {
     EXPECT_TRUE(rig.flags.has(DISPLAY_GRID));
     EXPECT_EQ(rig.v().buttons.grid_button.state, 1);
     EXPECT_EQ(get_pixel(d, gx, gy), 7);
+    EXPECT_EQ(get_pixel(d, 5, 5), 12) << "the dots come without a redraw";
     rig.key('G');
     poll_viewer(rig.v());
     EXPECT_FALSE(rig.flags.has(DISPLAY_GRID));
     EXPECT_EQ(rig.v().buttons.grid_button.state, 0);
     EXPECT_EQ(get_pixel(d, gx, gy), 0);
-    EXPECT_EQ(get_pixel(d, 5, 5), 12);
+    EXPECT_EQ(get_pixel(d, lx, ly), 15) << "no hole where a dot lay on the line";
+    EXPECT_EQ(pixels(d, 1, 1, 574, 430), never_gridded);
+}
+
+TEST(CommandLoop, BackgroundWithTheGridOffPaintsNoDots) {
+    ViewerRig rig(square());
+    rig.info.grid_spacing_x = rig.info.grid_spacing_y = 10;
+    enter_viewer(rig.v());
+    Display& d = rig.display();
+    const std::vector<int> black = pixels(d, 1, 1, 574, 430);
+    rig.key('B');
+    poll_viewer(rig.v());
+    int lx, ly;
+    world_to_pixel(d, 50, 40, lx, ly);
+    EXPECT_EQ(get_pixel(d, lx, ly), 15) << "the line under a grid point is whole on grey";
+    rig.key('B');
+    poll_viewer(rig.v());
+    EXPECT_EQ(pixels(d, 1, 1, 574, 430), black);
 }
 
 TEST(CommandLoop, FillAndFastToggleTheirFlagsAndRedraw) {
@@ -465,9 +486,19 @@ TEST(Readouts, PositionAndZoomTextsAtTheirCells) {
     EXPECT_EQ(status_line(d, 1, 1, 16, &colour), " x= -2000.0000  ");
     EXPECT_EQ(colour, 15);
     EXPECT_EQ(status_line(d, 2, 1, 16), " y=   100.0000  ");
-    set_world_window(d, -123456789, 0, 1000, 100);
-    show_position(d, 0, 0);
-    EXPECT_EQ(status_line(d, 1, 2, 18), "x= -123456789.0000") << "a long value widens the field";
+    // A value too long for its field loses decimals rather than running into the distance
+    // readout at column 17; one longer still takes the exponent form. Never a digit cut.
+    struct Long {
+        double x_min;
+        const char* text;
+    };
+    const Long longs[] = {{-123456789, "x= -123456789.0 "}, {-12345678901.0, "x= -12345678901 "},
+                          {-1.5e20, "x= -1.500e+20   "}};
+    for (const Long& l : longs) {
+        set_world_window(d, l.x_min, 0, 1000, 100);
+        show_position(d, 0, 0);
+        EXPECT_EQ(status_line(d, 1, 2, 16), l.text);
+    }
 
     show_zoom(d, {0, 0, 1000, 100}, {0, 0, 1.0f / 1024, 1});
     char long_zoom[40];
