@@ -134,6 +134,78 @@ write("dxf_convert", "later_releases.dxf",
           (0, "INSERT"), (8, "0"), (2, "LATER"), (10, "5"), (20, "5"), (41, "0.5"), (42, "0.5"), (50, "45"),
           (0, "ENDSEC"), (0, "EOF")) + "\x00")
 
+
+# Annotations and the rest: dimensions with and without their block, a leader, a multileader,
+# attributes after an insert, a 3DFACE, both meshes, an XLINE and a RAY, an MLINE, frames, a
+# table, a tolerance and a shape; then the same kinds with hostile counts and values.
+def annotations():
+    mesh = [(0, "POLYLINE"), (8, "0"), (66, "1"), (70, "16"), (71, "2"), (72, "2")]
+    for x, y in ((0, 0), (1, 0), (0, 1), (1, 1)):
+        mesh += [(0, "VERTEX"), (8, "0"), (10, str(x)), (20, str(y)), (70, "64")]
+    face = [(0, "POLYLINE"), (8, "0"), (66, "1"), (70, "64"), (71, "3"), (72, "1")]
+    for x, y in ((5, 5), (8, 5), (6, 9)):
+        face += [(0, "VERTEX"), (8, "0"), (10, str(x)), (20, str(y)), (70, "192")]
+    face += [(0, "VERTEX"), (8, "0"), (10, "0"), (20, "0"), (70, "128"), (71, "1"), (72, "-2"), (73, "3")]
+    return mesh + [(0, "SEQEND")] + face + [(0, "SEQEND"),
+        (0, "DIMENSION"), (8, "0"), (2, "DIMBLK"), (10, "20"), (20, "30"), (11, "15"), (21, "31"), (70, "32"),
+        (1, "<> mm"), (13, "10"), (23, "20"), (14, "20"), (24, "20"), (50, "0"),
+        (0, "DIMENSION"), (8, "0"), (2, "*D9"), (10, "3"), (20, "3"), (70, "5"), (13, "5"), (23, "0"),
+        (14, "0"), (24, "5"), (15, "0"), (25, "0"),
+        (0, "DIMENSION"), (8, "0"), (10, "0"), (20, "0"), (70, "4"), (15, "3"), (25, "4"),
+        (0, "LEADER"), (8, "0"), (71, "1"), (10, "1"), (20, "1"), (10, "4"), (20, "5"), (10, "9"), (20, "5"),
+        (0, "MULTILEADER"), (8, "0"), (300, "CONTEXT_DATA{"), (41, "1"), (290, "1"), (304, "Note\Pline"),
+        (12, "10"), (22, "10"), (302, "LEADER{"), (10, "9"), (20, "10"), (11, "1"), (21, "0"), (40, "1"),
+        (304, "LEADER_LINE{"), (10, "2"), (20, "2"), (305, "}"), (303, "}"), (301, "}"), (42, "0.5"),
+        (0, "INSERT"), (8, "0"), (66, "1"), (2, "DIMBLK"), (10, "1"), (20, "1"),
+        (0, "ATTRIB"), (8, "0"), (10, "1"), (20, "2"), (40, "1"), (1, "value"), (2, "TAG"), (70, "0"),
+        (72, "1"), (11, "3"), (21, "2"),
+        (0, "ATTRIB"), (8, "0"), (10, "1"), (20, "3"), (40, "1"), (1, "hidden"), (2, "H"), (70, "1"),
+        (0, "SEQEND"),
+        (0, "ATTDEF"), (8, "0"), (10, "5"), (20, "5"), (40, "1"), (1, ""), (2, "TITLE"), (3, "Title"), (70, "0"),
+        (0, "3DFACE"), (8, "0"), (10, "0"), (20, "0"), (11, "4"), (21, "0"), (12, "4"), (22, "3"), (13, "0"),
+        (23, "3"), (70, "2"),
+        (0, "XLINE"), (8, "0"), (10, "0"), (20, "0"), (11, "0.6"), (21, "0.8"),
+        (0, "RAY"), (8, "0"), (10, "5"), (20, "5"), (11, "1"), (21, "0"),
+        (0, "MLINE"), (8, "0"), (71, "2"), (73, "2"), (11, "0"), (21, "0"), (13, "0"), (23, "1"), (74, "1"),
+        (41, "0.5"), (74, "1"), (41, "-0.5"), (11, "9"), (21, "0"), (13, "0"), (23, "1"), (74, "1"), (41, "0.5"),
+        (74, "1"), (41, "-0.5"),
+        (0, "WIPEOUT"), (8, "0"), (10, "1"), (20, "1"), (11, "2"), (21, "0"), (12, "0"), (22, "2"), (13, "1"),
+        (23, "1"), (14, "-0.5"), (24, "-0.5"), (14, "0.5"), (24, "0.5"),
+        (0, "IMAGE"), (8, "0"), (10, "0"), (20, "0"), (11, "0.1"), (21, "0"), (12, "0"), (22, "0.1"), (13, "64"),
+        (23, "48"),
+        (0, "ACAD_TABLE"), (8, "0"), (100, "AcDbBlockReference"), (2, "DIMBLK"), (10, "30"), (20, "30"),
+        (100, "AcDbTable"), (11, "1"), (21, "0"),
+        (0, "TOLERANCE"), (8, "0"), (1, "{\\Fgdt;j}%%v0.1%%vA"), (10, "2"), (20, "20"), (11, "1"), (21, "0"),
+        (0, "SHAPE"), (8, "0"), (10, "1"), (20, "1"), (40, "1"), (2, "BOX"),
+    ]
+
+
+def hostile_annotations():
+    out = [(0, "POLYLINE"), (8, "0"), (66, "1"), (70, "16"), (71, "2147483647"), (72, "2147483647"),
+           (0, "VERTEX"), (10, "0"), (20, "0"), (70, "64"), (0, "SEQEND"),
+           (0, "POLYLINE"), (8, "0"), (66, "1"), (70, "64"),
+           (0, "VERTEX"), (10, "0"), (20, "0"), (70, "128"), (71, "-2147483648"), (72, "99999999"), (73, "0"),
+           (0, "SEQEND"),
+           (0, "DIMENSION"), (8, "0"), (70, "2"), (10, "nan"), (20, "1e308"), (13, "1e308"), (14, "-1e308"),
+           (42, "inf"), (1, "<><><>"),
+           (0, "DIMENSION"), (8, "0"), (70, "7"),
+           (0, "XLINE"), (8, "0"), (10, "1e38"), (20, "-1e38"), (11, "1e-30"), (21, "0"),
+           (0, "RAY"), (8, "0"), (10, "0"), (20, "0"), (11, "0"), (21, "0"),
+           (0, "MULTILEADER"), (8, "0"), (304, "LEADER_LINE{"), (305, "}"), (303, "}"), (301, "}"),
+           (0, "LEADER"), (8, "0"), (71, "1"), (10, "1e38"), (20, "1e38"), (10, "-1e38"), (20, "-1e38")]
+    out += [(0, "LEADER"), (8, "0")] + [(10, str(i % 7)) for i in range(3000)]
+    return out
+
+
+write("dxf_convert", "annotations.dxf",
+      dxf((0, "SECTION"), (2, "HEADER"), (9, "$DIMASZ"), (40, "0.5"), (9, "$DIMSCALE"), (40, "2"),
+          (9, "$DIMDEC"), (70, "1"), (0, "ENDSEC"),
+          (0, "SECTION"), (2, "BLOCKS"), (0, "BLOCK"), (8, "0"), (2, "DIMBLK"), (70, "0"), (10, "0"), (20, "0"),
+          (0, "LINE"), (8, "0"), (10, "10"), (20, "30"), (11, "20"), (21, "30"), (0, "ENDBLK"), (0, "ENDSEC"),
+          (0, "SECTION"), (2, "ENTITIES"), *annotations(), (0, "ENDSEC"), (0, "EOF")) + "\x00")
+write("dxf_convert", "hostile_annotations.dxf",
+      dxf((0, "SECTION"), (2, "ENTITIES"), *hostile_annotations(), (0, "ENDSEC"), (0, "EOF")) + "\x00")
+
 # ---- Record files -------------------------------------------------------------------------
 
 def layer(name):
@@ -200,6 +272,15 @@ write("record_pass", "entities_fast_grey", pass_input(DRAWING, BLOCK, 1 | 2 | 16
 write("record_pass", "cut_short", pass_input(DRAWING[:700], BLOCK[:30], 0, W))
 write("record_pass", "nan_window", pass_input(DRAWING, BLOCK, 4, (float("nan"), 0, float("inf"), -1e38)))
 write("record_pass", "flat_window", pass_input(DRAWING, BLOCK, 0, (5, 5, 5, 5)))
+# Lines without ends: across the view, one from a point far off, a ray, and one with no direction.
+def rec_xline(x, y, dx, dy, ray=0, lay="0"):
+    return b"\x28" + struct.pack("<6f", x, y, 0, dx, dy, 0) + layer(lay) + struct.pack("<h", ray)
+
+
+write("record_pass", "xlines", pass_input(
+    rec_xline(50, 50, 1, 1) + rec_xline(1e30, -1e30, 1e-30, 1) + rec_xline(10, 90, 1, 0, 1)
+    + rec_xline(0, 0, 0, 0) + rec_xline(float("nan"), 0, 1, 0) + b"\x0a",
+    rec_xline(0, 0, 0, 1) + b"\x0c", 0, W))
 write("record_pass", "polyline_101", pass_input(
     rec_polyline([(0, i, (i * 7) % 50) for i in range(101)], 1) + rec_polyline([], 0, count=-5)
     + rec_polyline([(0, 1, 1)], 0, count=3000) + b"\x0a", b"", 2, W))

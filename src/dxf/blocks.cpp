@@ -39,6 +39,11 @@ void write_block_file(DxfReader& r, std::size_t index) {
     }
     // A failed write throws WriteFailure: a full disk ends the run with one message.
     RecordWriter out(file.get(), name);
+    r.in_block = true;
+    struct LeaveBlock {
+        bool& flag;
+        ~LeaveBlock() { flag = false; }
+    } leave{r.in_block};
     read_entities_from_code(r, out);
     out.write_kind(RecordKind::EndBlock);
     out.flush();

@@ -95,7 +95,22 @@ bool read_entity(DxfReader& r, RecordWriter& out) {
         case RecordKind::Ellipse: read_ellipse(r, out); return true;
         case RecordKind::Spline: read_spline(r, out); return true;
         case RecordKind::MText: read_mtext(r, out); return true;
-        default: return false;  // 3DFACE and everything else
+        case RecordKind::Dimension: read_dimension(r, out); return true;
+        case RecordKind::Leader: read_leader(r, out); return true;
+        case RecordKind::MultiLeader: read_multileader(r, out); return true;
+        case RecordKind::Tolerance: read_tolerance(r, out); return true;
+        case RecordKind::Attrib: read_attribute(r, out, false); return true;
+        case RecordKind::Attdef: read_attribute(r, out, true); return true;
+        case RecordKind::Face3d: read_3dface(r, out); return true;
+        case RecordKind::Ray: read_infinite_line(r, out, true); return true;
+        case RecordKind::XLine: read_infinite_line(r, out, false); return true;
+        case RecordKind::MLine: read_mline(r, out); return true;
+        case RecordKind::Wipeout:
+        case RecordKind::Image: read_image_frame(r, out); return true;
+        case RecordKind::AcadTable: read_table(r, out); return true;
+        // Everything else, a SHAPE among them (it needs the compiled shape file its style
+        // names, which a drawing does not carry), is passed over.
+        default: return false;
     }
 }
 

@@ -15,6 +15,17 @@
 
 namespace zelk {
 
+// The header's dimension and leader settings, for the annotations drawn from their own
+// points: arrow size, text height, extension line offset and overshoot, the gap around a
+// dimension text, decimal places, and the overall scale they are all multiplied by.
+struct AnnotationSettings {
+    double arrow_size = 0.18, text_height = 0.18, extension_offset = 0.0625, extension_beyond = 0.18;
+    double text_gap = 0.09, scale = 1.0;
+    int decimals = 4;
+    // The overall scale as drawings mean it: 0 (scaled to the layout) and nonsense count as 1.
+    double overall() const { return scale > 0 && scale < 1e12 ? scale : 1.0; }
+};
+
 struct DxfReader {
     DxfReader(DxfInput& input, DrawingTables& tables, DrawingInfo& info, DisplayFlags& flags)
         : tokens(input), tables(tables), info(info), flags(flags) {}
@@ -29,6 +40,10 @@ struct DxfReader {
     // Set by an entity reader that returns at the value of the group 0 after its entity (the
     // next entity's name) rather than at that group code, as a POLYLINE without SEQEND does.
     bool keyword_pending = false;
+    // Set while a block's entities are read: an ATTDEF there is the template of the
+    // attributes its inserts bring, not something to draw.
+    bool in_block = false;
+    AnnotationSettings annotation;
 
     // Shorthands for the readers.
     bool next() { return tokens.read_token(); }
@@ -83,6 +98,9 @@ void read_trace(DxfReader& reader, RecordWriter& out);
 void read_solid(DxfReader& reader, RecordWriter& out);
 void read_insert(DxfReader& reader, RecordWriter& out);
 void read_polyline(DxfReader& reader, RecordWriter& out);
+// Entered with the value of the group 0 after a POLYLINE's vertices: passes over a SEQEND's
+// groups, or leaves any other entity's name for the entity loop (keyword_pending).
+void end_vertex_sequence(DxfReader& reader);
 void read_text(DxfReader& reader, RecordWriter& out);
 // Entities of later releases, converted into the records above: LWPOLYLINE, ELLIPSE and
 // SPLINE into POLYLINE records, MTEXT into one TEXT record per line.
@@ -90,6 +108,24 @@ void read_lwpolyline(DxfReader& reader, RecordWriter& out);
 void read_ellipse(DxfReader& reader, RecordWriter& out);
 void read_spline(DxfReader& reader, RecordWriter& out);
 void read_mtext(DxfReader& reader, RecordWriter& out);
+// Annotations and the rest, into the records above (RAY and XLINE into their own record).
+void read_dimension(DxfReader& reader, RecordWriter& out);
+void read_leader(DxfReader& reader, RecordWriter& out);
+void read_multileader(DxfReader& reader, RecordWriter& out);
+void read_tolerance(DxfReader& reader, RecordWriter& out);
+void read_attribute(DxfReader& reader, RecordWriter& out, bool definition);
+void read_3dface(DxfReader& reader, RecordWriter& out);
+void read_infinite_line(DxfReader& reader, RecordWriter& out, bool ray);
+void read_mline(DxfReader& reader, RecordWriter& out);
+void read_image_frame(DxfReader& reader, RecordWriter& out);
+void read_table(DxfReader& reader, RecordWriter& out);
+// The VERTEX entities of a polygon mesh (`flags` 16; m by n vertices) or a polyface mesh
+// (`flags` 64) as the edges of their faces, up to and with the SEQEND in the current token.
+void read_mesh_vertices(DxfReader& reader, RecordWriter& out, const char (&layer)[32], std::int16_t flags,
+                        int m, int n);
+// True when the block named by a DIMENSION or a table was written with something in it,
+// so the entity is drawn through it.
+bool block_has_records(const DxfReader& reader, std::string_view block_name);
 
 // Writes the kind byte, the polyline body and its vertex_count vertex records. `closing` is
 // the 101st vertex record of a closed polyline whose 100 slots are full.

@@ -1,4 +1,5 @@
 // The HEADER section: limits, fill and grid modes, grid spacing, version and the three times.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -55,12 +56,44 @@ void take_header_group(DxfReader& r, RecordKind variable, int code, bool first) 
     }
 }
 
+// The dimension and leader settings, by name: they are not keywords, as nothing but the
+// header names them. The setting the variable named by the current token fills, or null.
+struct AnnotationVariable {
+    double* target = nullptr;
+    bool decimals = false;
+};
+
+AnnotationVariable annotation_variable(DxfReader& r) {
+    AnnotationSettings& a = r.annotation;
+    AnnotationVariable v;
+    v.target = r.is("$DIMASZ")    ? &a.arrow_size
+               : r.is("$DIMTXT")   ? &a.text_height
+               : r.is("$DIMEXO")   ? &a.extension_offset
+               : r.is("$DIMEXE")   ? &a.extension_beyond
+               : r.is("$DIMGAP")   ? &a.text_gap
+               : r.is("$DIMSCALE") ? &a.scale
+                                   : nullptr;
+    v.decimals = r.is("$DIMDEC");
+    return v;
+}
+
+// The first value of an annotation variable, in the current token.
+void take_annotation_value(DxfReader& r, const AnnotationVariable& v) {
+    if (v.decimals) {
+        r.annotation.decimals = std::clamp(parse_int(r.token()), 0, 8);
+        return;
+    }
+    const double d = r.tokens.double_value();
+    if (v.target && std::isfinite(d) && std::fabs(d) < 1e12) *v.target = std::fabs(d);
+}
+
 }  // namespace
 
 void read_header_section(DxfReader& r) {
     // Group code and value in pairs: a variable's name is the value of a group 9, and its
     // groups run up to the next group 9. The section ends at its first group 0.
     RecordKind variable = RecordKind::Unknown;
+    AnnotationVariable annotation;
     bool first = false;
     while (r.next()) {
         const bool group_0 = r.is("0");
@@ -69,10 +102,12 @@ void read_header_section(DxfReader& r) {
         if (group_0) return;
         if (code == 9) {
             variable = keyword_code(r.token());
+            annotation = variable == RecordKind::Unknown ? annotation_variable(r) : AnnotationVariable{};
             first = true;
             continue;
         }
         take_header_group(r, variable, code, first);
+        if (first) take_annotation_value(r, annotation);
         first = false;
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dxf/dxf_reader.h"
+#include "dxf/entity_writers.h"
 #include "dxf/value_groups.h"
 
 namespace zelk {
@@ -200,11 +201,17 @@ void read_mtext(DxfReader& r, RecordWriter& out) {
 
     // The direction vector, when given, wins over the angle.
     if (direction && (dir_x != 0 || dir_y != 0)) rotation = std::atan2(dir_y, dir_x) * 180.0 / 3.14159265358979323846;
+    write_paragraph_text(out, rec, text, x, y, height, rotation, spacing_factor, box_width, attachment);
+}
+
+void write_paragraph_text(RecordWriter& out, TextRecord rec, std::string_view text, double x, double y,
+                          double height, double rotation, double spacing_factor, double box_width,
+                          int attachment) {
     if (!std::isfinite(rotation)) rotation = 0;
     if (!std::isfinite(spacing_factor) || spacing_factor <= 0) spacing_factor = 1;
     if (attachment < 1 || attachment > 9) attachment = 1;
 
-    std::vector<std::string> paragraphs = mtext_lines(text);
+    std::vector<std::string> paragraphs = mtext_lines(text.substr(0, std::min(text.size(), MTEXT_LIMIT)));
     for (std::string& line : paragraphs) substitute_control_codes(line);
     // Lines wrap at the reference width as the fonts measure it (each character one height),
     // and in any case at the 80 characters a TEXT record holds, so no word is lost.

@@ -19,11 +19,24 @@ std::int16_t vertex_mask_for(std::int16_t flags, std::int16_t current) {
     }
 }
 
+void end_vertex_sequence(DxfReader& r) {
+    // The SEQEND's own groups are passed over up to the group 0 after it. A polyline that
+    // ends without one stops at the next entity's name, which the entity loop then reads.
+    if (r.is("SEQEND")) {
+        while (r.next() && !r.is("0")) {
+            if (!r.next()) break;
+        }
+    } else if (!r.at_end()) {
+        r.keyword_pending = true;
+    }
+}
+
 void read_polyline(DxfReader& r, RecordWriter& out) {
     PolylineRecord rec;
     float width = 0.0f;
     std::int16_t vertex_mask = 0;
     bool closed = false;
+    int mesh_m = 0, mesh_n = 0;  // a polygon mesh's vertex counts (71, 72)
 
     // Group code and value in pairs. The polyline's own groups run up to its first group 0;
     // then come its VERTEX entities, each up to the next group 0, and the SEQEND that ends it.
@@ -39,8 +52,16 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
             vertex_mask = vertex_mask_for(rec.flags, vertex_mask);
         } else if (code == 40 || code == 41) {
             width = r.tokens.float_value();
+        } else if (code == 71 || code == 72) {
+            (code == 71 ? mesh_m : mesh_n) = parse_int(r.token());
         }
         if (!r.next()) break;
+    }
+
+    // A mesh is its faces' edges, not one chain through its vertices.
+    if (rec.flags & (16 | 64)) {
+        read_mesh_vertices(r, out, rec.layer, rec.flags, mesh_m, mesh_n);
+        return;
     }
 
     // Vertices, each entered at the group code 0 before its name.
@@ -84,15 +105,7 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
         if (width_seen) width = 0.0f;
         if (keep) ++rec.vertex_count;
     }
-    // The SEQEND's own groups are passed over up to the group 0 after it. A polyline that
-    // ends without one stops at the next entity's name, which the entity loop then reads.
-    if (ended && r.is("SEQEND")) {
-        while (r.next() && !r.is("0")) {
-            if (!r.next()) break;
-        }
-    } else if (ended) {
-        r.keyword_pending = true;
-    }
+    if (ended) end_vertex_sequence(r);
 
     // The closing vertex repeats the first one, so the last segment runs back to the start.
     // With all 100 slots in use it becomes a 101st vertex record after the body (the slots

@@ -24,4 +24,12 @@ void read_value_groups(DxfReader& r, Store&& store) {
     }
 }
 
+// A value without the blanks around it, for the values that are words of the format
+// (subclass markers and the like) rather than names.
+inline std::string_view trimmed(std::string_view value) {
+    while (!value.empty() && is_dxf_blank(static_cast<unsigned char>(value.front()))) value.remove_prefix(1);
+    while (!value.empty() && is_dxf_blank(static_cast<unsigned char>(value.back()))) value.remove_suffix(1);
+    return value;
+}
+
 }  // namespace zelk

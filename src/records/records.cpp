@@ -269,6 +269,32 @@ PolylineRecord decode_polyline(const std::uint8_t* in) {
     return r;
 }
 
+void encode(const InfiniteLineRecord& r, std::uint8_t* out) {
+    Out o{out};
+    o.f32(r.x);
+    o.f32(r.y);
+    o.f32(r.z);
+    o.f32(r.dx);
+    o.f32(r.dy);
+    o.f32(r.dz);
+    o.chars(r.layer, 32);
+    o.i16(r.ray);
+}
+
+InfiniteLineRecord decode_infinite_line(const std::uint8_t* in) {
+    InfiniteLineRecord r;
+    In i{in};
+    r.x = i.f32();
+    r.y = i.f32();
+    r.z = i.f32();
+    r.dx = i.f32();
+    r.dy = i.f32();
+    r.dz = i.f32();
+    i.chars(r.layer, 32);
+    r.ray = i.i16();
+    return r;
+}
+
 std::size_t record_body_size(int kind) {
     switch (kind) {
         case 1: return kLineRecordSize;
@@ -280,6 +306,7 @@ std::size_t record_body_size(int kind) {
         case 7: return kSolidRecordSize;
         case 8: return kPointRecordSize;
         case 9: return kInsertRecordSize;
+        case 40: return kInfiniteLineRecordSize;
         default: return 0;
     }
 }

@@ -17,7 +17,13 @@ enum class RecordKind : std::int8_t {
     Layer = 15, LimMin = 16, LimMax = 17, FillMode = 18, GridMode = 19, GridUnit = 20,
     AcadVer = 21, TdCreate = 22, TdUpdate = 23, TdInDwg = 24, Face3d = 25,
     // Entities of later releases: keyword codes only, converted into the records above.
-    LwPolyline = 26, Ellipse = 27, Spline = 28, MText = 29, Unknown = -1
+    LwPolyline = 26, Ellipse = 27, Spline = 28, MText = 29,
+    // Annotations and the rest of what later drawings hold, converted into the records above,
+    // except XLINE (and RAY), which has a record of its own: a line without ends is drawn
+    // across whatever view is shown. SHAPE is a keyword only, so that it is passed over whole.
+    Dimension = 34, Leader = 35, MultiLeader = 36, Attrib = 37, Attdef = 38, Ray = 39,
+    XLine = 40, MLine = 41, Wipeout = 42, Image = 43, AcadTable = 44, Tolerance = 45, Shape = 46,
+    Unknown = -1
 };
 
 struct VertexRecord {
@@ -76,6 +82,14 @@ struct TextRecord {
     std::int16_t justification = 0;
 };
 
+// A line through (x, y, z) along (dx, dy, dz), both ways, or from the point on only for a
+// ray. It has no ends, so it is drawn across the view and leaves the extents alone.
+struct InfiniteLineRecord {
+    float x = 0, y = 0, z = 0, dx = 0, dy = 0, dz = 0;
+    char layer[32]{};
+    std::int16_t ray = 0;  // 1: from the point on, along the direction only
+};
+
 constexpr int POLYLINE_SLOTS = 100;
 constexpr int POLYLINE_MAX_VERTICES = POLYLINE_SLOTS + 1;
 
@@ -93,7 +107,7 @@ struct PolylineRecord {
 constexpr std::size_t kVertexRecordSize = 18, kLineRecordSize = 56, kCircleRecordSize = 48,
                       kArcRecordSize = 56, kPointRecordSize = 44, kTraceRecordSize = 80,
                       kSolidRecordSize = 80, kInsertRecordSize = 72, kTextRecordSize = 214,
-                      kPolylineRecordSize = 1838;
+                      kPolylineRecordSize = 1838, kInfiniteLineRecordSize = 58;
 
 // encode writes exactly the record's size in bytes (little-endian, IEEE single); decode reads it.
 void encode(const VertexRecord&, std::uint8_t* out);
@@ -106,6 +120,7 @@ void encode(const SolidRecord&, std::uint8_t* out);
 void encode(const InsertRecord&, std::uint8_t* out);
 void encode(const TextRecord&, std::uint8_t* out);
 void encode(const PolylineRecord&, std::uint8_t* out);
+void encode(const InfiniteLineRecord&, std::uint8_t* out);
 // The same bytes when every slot from `slots_in_use` on holds a default VertexRecord: those
 // slots are written as the zero bytes they encode to, without encoding each one.
 void encode(const PolylineRecord&, int slots_in_use, std::uint8_t* out);
@@ -133,9 +148,12 @@ SolidRecord decode_solid(const std::uint8_t* in);
 InsertRecord decode_insert(const std::uint8_t* in);
 TextRecord decode_text(const std::uint8_t* in);
 PolylineRecord decode_polyline(const std::uint8_t* in);
+InfiniteLineRecord decode_infinite_line(const std::uint8_t* in);
 
-// Body bytes after the kind byte for kinds 1..9, 0 for every other kind.
+// Body bytes after the kind byte for kinds 1..9 and 40, 0 for every other kind.
 std::size_t record_body_size(int kind);
+// A kind that brings a record body, as opposed to an end marker or a stray byte.
+inline bool is_entity_record(int kind) { return record_body_size(kind) != 0; }
 
 // The one rule for a block's file name: a readable stem, the first 8 characters of the name with
 // every character that is not a letter, a digit, '-', '_' or '$' as '_' ("_" for an empty

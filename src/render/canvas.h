@@ -40,6 +40,9 @@ struct WorldCanvas {
     // False when nothing drawn within the world box could be seen, so a drawer may skip it;
     // a canvas that cannot tell says true.
     virtual bool may_show(double, double, double, double) { return true; }
+    // True for a canvas that measures what is drawn rather than showing it: a line without
+    // ends, drawn across the view, has no size of its own to measure.
+    virtual bool measures_extents() const { return false; }
 };
 
 // The real thing: world operations of the software display, TEXT through the text drawer.

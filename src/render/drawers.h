@@ -52,6 +52,13 @@ void draw_arc(RenderContext&, ArcRecord);
 // The arc from a0 to a1 (degrees, counter-clockwise) as 16 chords; when a0 > a1 the arc
 // passes through angle 0 and is walked from a1 downwards.
 void draw_arc_segments(RenderContext&, float cx, float cy, float r, float a0, float a1);
+// XLINE and RAY: across the view in force (the fitted window), and nothing at all for the
+// extents, which such a line would make endless.
+void draw_infinite_line(RenderContext&, InfiniteLineRecord);
+// The part of the line p + t·d, t from t0 to t1 (either may be infinite), that lies within
+// the box x0..x1, y0..y1; false when none does.
+bool clip_line_to_box(PointD p, PointD d, double t0, double t1, double x0, double y0, double x1, double y1,
+                      PointD& a, PointD& b);
 struct PlaneMap;
 // An arc of the block's coordinates (a circle from 0 to 360) drawn through `map`: its 16 chords'
 // points are those of draw_arc_segments, each carried by the map, so unequal scales make an

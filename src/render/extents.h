@@ -32,6 +32,7 @@ struct ExtentsCanvas final : WorldCanvas {
     bool may_show(double x1, double y1, double x2, double y2) override {
         return !(found && x1 >= x_min && x2 <= x_max && y1 >= y_min && y2 <= y_max);
     }
+    bool measures_extents() const override { return true; }
 
 private:
     double at_x_ = 0, at_y_ = 0;

@@ -420,7 +420,7 @@ struct ParallelPass {
                     ended = true;
                     break;
                 }
-                if (kind < 1 || kind > 9) {  // stray bytes, one at a time
+                if (!is_entity_record(kind)) {  // stray bytes, one at a time
                     ++at;
                     continue;
                 }

@@ -230,13 +230,29 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         draw_placed_insert(ctx, decode_insert(body), tf, batch);
         break;
     }
+    case RecordKind::XLine: {
+        InfiniteLineRecord r = decode_infinite_line(body);
+        if (tf) {
+            // The direction is carried as the way from the point to one along it, a step
+            // long enough to stay apart from the point in single precision.
+            const double len = std::hypot(double(r.dx), double(r.dy));
+            const double step = std::max(1.0, std::fabs(double(r.x)) + std::fabs(double(r.y))) / (len > 0 ? len : 1);
+            float ax = float(r.x + r.dx * step), ay = float(r.y + r.dy * step);
+            move(r.x, r.y);
+            move(ax, ay);
+            r.dx = ax - r.x;
+            r.dy = ay - r.y;
+        }
+        draw_infinite_line(ctx, r);
+        break;
+    }
     default:
         break;
     }
     return ReadResult::Drawn;
 }
 
-bool is_entity(int kind) { return kind >= 1 && kind <= 9; }
+bool is_entity(int kind) { return is_entity_record(kind); }
 
 // A block file read from disk gets a small read-ahead buffer: quick to set up, and
 // allocating and freeing it does not make the heap grow and shrink at every insert as a

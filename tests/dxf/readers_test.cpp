@@ -157,9 +157,10 @@ TEST(EntityReaders, InsertDefaultsAndGroups) {
     EXPECT_EQ(b.row_spacing, 6.0f);
 }
 
-TEST(EntityReaders, ThreeDFaceAndUnknownEntitiesLeaveNoTrace) {
-    const auto recs = entity_records(dxf_lines({"0", "LINE", "8", "0", "0", "3DFACE", "8", "0", "10", "1", "0",
-                                                "DIMENSION", "8", "0", "1", "12", "0", "LINE", "8", "0"}));
+TEST(EntityReaders, ShapesAndUnknownEntitiesLeaveNoTrace) {
+    // A SHAPE needs a compiled shape file the drawing does not carry: it is passed over whole.
+    const auto recs = entity_records(dxf_lines({"0", "LINE", "8", "0", "0", "SHAPE", "8", "0", "10", "1", "2",
+                                                "BOX", "0", "BODY", "8", "0", "1", "12", "0", "LINE", "8", "0"}));
     EXPECT_EQ(kinds(recs), (std::vector<int>{1, 1}));
 }
 
