@@ -235,6 +235,9 @@ void read_dimension(DxfReader& r, RecordWriter& out) {
             }
         }
     });
+    // Some writers leave the text point at the origin when the text stands where it belongs
+    // (flag 128 not set): then it is placed as the kind of dimension places it.
+    if (d.text_point && d.p[1].x == 0 && d.p[1].y == 0 && (d.type & 128) == 0) d.text_point = false;
     if (block_has_records(r, d.block)) {
         // The block holds the dimension as drawn, in the drawing's own coordinates.
         InsertRecord insert;

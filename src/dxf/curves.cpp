@@ -57,6 +57,24 @@ std::vector<Point2> ellipse_points(Point2 centre, Point2 major, double ratio, do
     return points;
 }
 
+void write_arc_in_plane(RecordWriter& out, const char (&layer)[32], const PlaneMap& plane, float cx, float cy,
+                        float z, float r, float a0, float a1) {
+    const bool down = a0 > a1;
+    const float step = down ? (360.0f - (a0 - a1)) / ELLIPSE_CHORDS : (a1 - a0) / ELLIPSE_CHORDS;
+    float a = down ? a1 : a0;
+    PolylineChain chain(out, layer, 0);
+    for (int k = 0; k <= ELLIPSE_CHORDS; ++k) {
+        VertexRecord v;
+        v.x = static_cast<float>(cx + r * std::cos(a / 180.0 * PI));
+        v.y = static_cast<float>(cy + r * std::sin(a / 180.0 * PI));
+        v.z = z;
+        apply_at_height(plane, v.x, v.y, z);
+        chain.add(v);
+        a = down ? a - step : a + step;
+    }
+    chain.finish();
+}
+
 std::vector<Point2> spline_points(int degree, std::vector<double> knots, const std::vector<Point2>& controls,
                                   const std::vector<double>& weights) {
     std::vector<Point2> points;

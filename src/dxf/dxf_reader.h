@@ -4,12 +4,14 @@
 // prints on and the directory the block files go to.
 #pragma once
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dxf/token_reader.h"
 #include "records/flags.h"
+#include "records/plane_map.h"
 #include "records/record_io.h"
 #include "records/tables.h"
 
@@ -159,12 +161,48 @@ struct Point2 {
     double x = 0, y = 0;
 };
 
+// A polyline given vertex by vertex, each with the bulge (group 42) of the segment it starts,
+// written through a PolylineChain. A segment with a bulge is an arc: it becomes the chords a
+// circle's arc gets (ARC_CHORDS), its width running evenly from its start's to its end's;
+// the last segment of a closed polyline, back to the first vertex, too. `plane`, when given
+// (extrusion_map), carries every vertex onto the plan from its own height, its z.
+constexpr int ARC_CHORDS = 16;
+class CurvedPolyline {
+public:
+    CurvedPolyline(RecordWriter& out, const char (&layer)[32], std::int16_t flags,
+                   const std::optional<PlaneMap>& plane);
+    void add(const VertexRecord& vertex, double bulge);
+    void finish();
+
+private:
+    void put(VertexRecord vertex);
+    void arc_between(const VertexRecord& from, double bulge, const VertexRecord& to);
+    PolylineChain chain_;
+    std::optional<PlaneMap> plane_;
+    bool closed_;
+    long long count_ = 0;
+    VertexRecord first_, last_;
+    double last_bulge_ = 0;
+};
+
+// The points strictly between `from` and `to` on the arc of `bulge` (the tangent of a quarter
+// of its sweep, counter-clockwise when positive), ARC_CHORDS - 1 of them; none for a bulge of
+// 0, one that is no number, or a segment of no length.
+std::vector<Point2> bulge_points(Point2 from, Point2 to, double bulge);
+
+
 // The chord points of an ELLIPSE: centre, major axis end relative to the centre, the ratio
 // of the minor axis, start and end parameters in radians; `mirrored` when its extrusion
 // points down (the parameter then runs clockwise). As many chords as an arc gets.
 constexpr int ELLIPSE_CHORDS = 16;
 std::vector<Point2> ellipse_points(Point2 centre, Point2 major, double ratio, double start, double end,
                                    bool mirrored);
+
+// A circle's or an arc's 16 chords as the renderer walks them (degrees, counter-clockwise;
+// an arc with a0 > a1 passes through angle 0), in a tilted plane, written as a polyline of
+// the plan view: `plane` from extrusion_map, the centre at height z.
+void write_arc_in_plane(RecordWriter& out, const char (&layer)[32], const PlaneMap& plane, float cx, float cy,
+                        float z, float r, float a0, float a1);
 
 // A SPLINE as its curve: degree, knots, control points and weights (weights may be empty).
 // Knots that do not fit the control points are replaced by clamped uniform ones. Several

@@ -3,6 +3,7 @@
 // 8 and a group 8 follows.
 #include <array>
 #include <cstdio>
+#include <optional>
 
 #include "dxf/dxf_reader.h"
 #include "dxf/numbers.h"
@@ -74,12 +75,31 @@ void store_corner(Corner3 (&corners)[4], int code, float v) {
     (axis == 0 ? c.x : axis == 1 ? c.y : c.z) = v;
 }
 
+// The extrusion direction (210, 220, 230) of an entity whose points lie in a plane of its own.
+struct Extrusion {
+    double n[3] = {0, 0, 1};
+    bool store(int code, std::string_view value) {
+        if (code != 210 && code != 220 && code != 230) return false;
+        n[(code - 210) / 10] = parse_double(value);
+        return true;
+    }
+    std::optional<PlaneMap> plane() const { return extrusion_map(n[0], n[1], n[2]); }
+};
+
+// An upside-down plane, the extrusion straight down: the plan sees it mirrored in x, and a
+// circle or an arc in it stays one.
+bool mirrored_in_x(const PlaneMap& m) { return m.xx == -1.0 && m.yy == 1.0 && m.xy == 0.0 && m.yx == 0.0; }
+
 template <typename Record>
 Record read_corners(DxfReader& r) {
     Record rec;
+    Extrusion extrusion;
     read_layer_first(r, rec, [&](Record& into, int code) {
         if (code >= 10 && code <= 33) store_corner(into.corners, code, r.tokens.float_value());
+        extrusion.store(code, r.token());
     });
+    if (const auto plane = extrusion.plane())
+        for (Corner3& c : rec.corners) apply_at_height(*plane, c.x, c.y, c.z);
     return rec;
 }
 
@@ -113,7 +133,9 @@ void read_line(DxfReader& r, RecordWriter& out) {
 
 void read_circle(DxfReader& r, RecordWriter& out) {
     CircleRecord rec;
+    Extrusion extrusion;
     read_layer_first(r, rec, [&](auto& into, int code) {
+        if (extrusion.store(code, r.token())) return;
         const float v = r.tokens.float_value();
         switch (code) {
             case 10: into.x = v; break;
@@ -123,12 +145,21 @@ void read_circle(DxfReader& r, RecordWriter& out) {
             default: break;
         }
     });
+    if (const auto plane = extrusion.plane()) {
+        if (!mirrored_in_x(*plane)) {
+            write_arc_in_plane(out, rec.layer, *plane, rec.x, rec.y, rec.z, rec.radius, 0.0f, 360.0f);
+            return;
+        }
+        apply_at_height(*plane, rec.x, rec.y, rec.z);
+    }
     write_record<CircleRecord, kCircleRecordSize>(out, RecordKind::Circle, rec);
 }
 
 void read_arc(DxfReader& r, RecordWriter& out) {
     ArcRecord rec;
+    Extrusion extrusion;
     read_layer_first(r, rec, [&](auto& into, int code) {
+        if (extrusion.store(code, r.token())) return;
         const float v = r.tokens.float_value();
         switch (code) {
             case 10: into.x = v; break;
@@ -140,6 +171,21 @@ void read_arc(DxfReader& r, RecordWriter& out) {
             default: break;
         }
     });
+    if (const auto plane = extrusion.plane()) {
+        if (!mirrored_in_x(*plane)) {
+            write_arc_in_plane(out, rec.layer, *plane, rec.x, rec.y, rec.z, rec.radius, rec.start_angle, rec.end_angle);
+            return;
+        }
+        // Mirrored, the arc runs the other way: from the mirror of its end to that of its start.
+        apply_at_height(*plane, rec.x, rec.y, rec.z);
+        auto mirror = [](float a) {
+            const float m = 180.0f - a;
+            return m < 0.0f ? m + 360.0f : m >= 360.0f ? m - 360.0f : m;
+        };
+        const float start = rec.start_angle;
+        rec.start_angle = mirror(rec.end_angle);
+        rec.end_angle = mirror(start);
+    }
     write_record<ArcRecord, kArcRecordSize>(out, RecordKind::Arc, rec);
 }
 
@@ -167,6 +213,7 @@ void read_solid(DxfReader& r, RecordWriter& out) {
 
 void read_insert(DxfReader& r, RecordWriter& out) {
     InsertRecord rec;
+    Extrusion extrusion;
     rec.x_scale = rec.y_scale = rec.z_scale = 1.0f;
     rec.rotation = 0.0f;
     if (r.next()) {
@@ -185,10 +232,11 @@ void read_insert(DxfReader& r, RecordWriter& out) {
                 case 71: rec.rows = parse_int16(r.token()); break;
                 case 44: rec.column_spacing = v; break;
                 case 45: rec.row_spacing = v; break;
-                default: break;
+                default: extrusion.store(code, r.token()); break;
             }
         });
     }
+    if (const auto plane = extrusion.plane()) place_insert(rec, *plane);
     write_record<InsertRecord, kInsertRecordSize>(out, RecordKind::Insert, rec);
 }
 

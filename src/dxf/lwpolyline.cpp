@@ -1,6 +1,7 @@
 // LWPOLYLINE, the compact polyline of later releases, into POLYLINE records, and the chain
 // writer that ELLIPSE and SPLINE use as well.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "dxf/dxf_reader.h"
@@ -57,33 +58,109 @@ void PolylineChain::finish() {
     if (rec_.vertex_count >= 2) write_piece();
 }
 
+CurvedPolyline::CurvedPolyline(RecordWriter& out, const char (&layer)[32], std::int16_t flags,
+                               const std::optional<PlaneMap>& plane)
+    : chain_(out, layer, flags), plane_(plane), closed_((flags & 1) != 0) {}
+
+void CurvedPolyline::put(VertexRecord v) {
+    if (plane_) apply_at_height(*plane_, v.x, v.y, v.z);  // each vertex at its own height
+    chain_.add(v);
+}
+
+void CurvedPolyline::arc_between(const VertexRecord& from, double bulge, const VertexRecord& to) {
+    const std::vector<Point2> points = bulge_points({from.x, from.y}, {to.x, to.y}, bulge);
+    const int n = static_cast<int>(points.size()) + 1;
+    for (int k = 1; k < n; ++k) {
+        VertexRecord v;
+        v.x = to_single(points[static_cast<std::size_t>(k - 1)].x);
+        v.y = to_single(points[static_cast<std::size_t>(k - 1)].y);
+        v.z = from.z;
+        v.width = static_cast<float>(from.width + (double(to.width) - from.width) * k / n);
+        put(v);
+    }
+}
+
+void CurvedPolyline::add(const VertexRecord& vertex, double bulge) {
+    if (count_ == 0)
+        first_ = vertex;
+    else
+        arc_between(last_, last_bulge_, vertex);
+    put(vertex);
+    last_ = vertex;
+    last_bulge_ = bulge;
+    ++count_;
+}
+
+void CurvedPolyline::finish() {
+    // The closing vertex repeats the first, so an arc back to it comes before it.
+    if (closed_ && count_ >= 2) arc_between(last_, last_bulge_, first_);
+    chain_.finish();
+}
+
+std::vector<Point2> bulge_points(Point2 from, Point2 to, double bulge) {
+    std::vector<Point2> points;
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    if (bulge == 0.0 || !std::isfinite(bulge) || (dx == 0.0 && dy == 0.0)) return points;
+    // The sweep is four times the bulge's arc tangent; the centre lies off the chord's middle
+    // along its left normal, by half the chord times the cotangent of half the sweep.
+    const double sweep = 4.0 * std::atan(bulge);
+    const double off = 0.5 / std::tan(sweep / 2);
+    const double cx = from.x + dx / 2 - dy * off, cy = from.y + dy / 2 + dx * off;
+    const double radius = std::hypot(from.x - cx, from.y - cy);
+    const double start = std::atan2(from.y - cy, from.x - cx);
+    for (int k = 1; k < ARC_CHORDS; ++k) {
+        const double a = start + sweep * k / ARC_CHORDS;
+        const Point2 p{cx + radius * std::cos(a), cy + radius * std::sin(a)};
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {};
+        points.push_back(p);
+    }
+    return points;
+}
+
+// Vertices held back until the entity ends, as its extrusion (210, 220, 230) comes after them;
+// a longer polyline is written on in its own plane as far as the extrusion is known by then.
+constexpr std::size_t LWPOLYLINE_HELD_VERTICES = 16384;
+
 void read_lwpolyline(DxfReader& r, RecordWriter& out) {
     char layer[32]{};
     std::int16_t flags = 0;
     float constant_width = 0.0f, elevation = 0.0f;
+    double extrusion[3] = {0, 0, 1};
     // The vertices are finished one behind, when the next group 10 starts a new one (or the
-    // entity ends), since a vertex's width comes after its position. The widths follow the
-    // POLYLINE rule: the constant width for every vertex, a vertex's own start width (40) for
-    // it alone, and 0 for the vertices after it that have none; end widths (41) and bulges
-    // (42) are not kept, so every segment is drawn straight.
+    // entity ends), since a vertex's width and bulge come after its position. The widths
+    // follow the POLYLINE rule: the constant width for every vertex, a vertex's own start
+    // width (40) for it alone, and 0 for the vertices after it that have none; end widths
+    // (41) are not kept.
     struct Pending {
         VertexRecord v;
+        double bulge = 0;
         bool open = false, width_seen = false;
     } pending;
+    struct Held {
+        VertexRecord v;
+        double bulge;
+    };
+    std::vector<Held> held;
     bool own_width_before = false;
-    PolylineChain* chain = nullptr;
-    std::optional<PolylineChain> chain_storage;
+    std::optional<CurvedPolyline> chain;
+    auto start_chain = [&] {
+        chain.emplace(out, layer, flags, extrusion_map(extrusion[0], extrusion[1], extrusion[2]));
+        for (const Held& h : held) chain->add(h.v, h.bulge);
+        held.clear();
+        held.shrink_to_fit();
+    };
     auto finish_vertex = [&] {
         if (!pending.open) return;
         VertexRecord v = pending.v;
         v.z = elevation;
         if (!pending.width_seen) v.width = own_width_before ? 0.0f : constant_width;
         if (pending.width_seen) own_width_before = true;
-        if (chain == nullptr) {
-            chain_storage.emplace(out, layer, flags);
-            chain = &*chain_storage;
+        if (chain) {
+            chain->add(v, pending.bulge);
+        } else {
+            held.push_back({v, pending.bulge});
+            if (held.size() >= LWPOLYLINE_HELD_VERTICES) start_chain();
         }
-        chain->add(v);
         pending = Pending{};
     };
     read_value_groups(r, [&](int code, std::string_view value) {
@@ -102,11 +179,17 @@ void read_lwpolyline(DxfReader& r, RecordWriter& out) {
                 pending.v.width = parse_float(value);
                 pending.width_seen = true;
                 break;
+            case 42: pending.bulge = parse_double(value); break;
+            case 210: extrusion[0] = parse_double(value); break;
+            case 220: extrusion[1] = parse_double(value); break;
+            case 230: extrusion[2] = parse_double(value); break;
             default: break;
         }
     });
     finish_vertex();
-    if (chain) chain->finish();
+    if (!chain && held.empty()) return;
+    if (!chain) start_chain();
+    chain->finish();
 }
 
 }  // namespace zelk

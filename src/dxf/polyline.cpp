@@ -1,6 +1,9 @@
-// POLYLINE with its VERTEX entities and SEQEND, into one record with up to 100 vertices.
+// POLYLINE with its VERTEX entities and SEQEND, into one record with up to 100 vertices, or a
+// chain of records when it has more, arcs or a plane of its own.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
 
 #include "dxf/dxf_reader.h"
 #include "dxf/numbers.h"
@@ -36,6 +39,7 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
     float width = 0.0f;
     std::int16_t vertex_mask = 0;
     bool closed = false;
+    double extrusion[3] = {0, 0, 1};
     int mesh_m = 0, mesh_n = 0;  // a polygon mesh's vertex counts (71, 72)
 
     // Group code and value in pairs. The polyline's own groups run up to its first group 0;
@@ -54,6 +58,8 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
             width = r.tokens.float_value();
         } else if (code == 71 || code == 72) {
             (code == 71 ? mesh_m : mesh_n) = parse_int(r.token());
+        } else if (code == 210 || code == 220 || code == 230) {
+            extrusion[(code - 210) / 10] = parse_double(r.token());
         }
         if (!r.next()) break;
     }
@@ -64,48 +70,80 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
         return;
     }
 
-    // Vertices, each entered at the group code 0 before its name.
+    // A 3D polyline's vertices lie in the world: only a 2D polyline has a plane of
+    // its own and arcs between its vertices.
+    const bool flat = (rec.flags & (8 | 16 | 64)) == 0;
+    const std::optional<PlaneMap> plane =
+        flat ? extrusion_map(extrusion[0], extrusion[1], extrusion[2]) : std::nullopt;
+
+    // Vertices, each entered at the group code 0 before its name. Up to 100 fill the record's
+    // slots as they are read; a polyline that has more, or arcs, or a plane of its own, is
+    // written through the chain instead, which takes the slots' vertices first and then each
+    // vertex as it comes.
     rec.vertex_count = 0;
+    double bulges[POLYLINE_SLOTS]{};
+    bool curved = false;
+    std::optional<CurvedPolyline> chain;
+    VertexRecord spill;  // the slot of a vertex read once the chain has begun
+    auto start_chain = [&] {
+        chain.emplace(out, rec.layer, rec.flags, plane);
+        for (int i = 0; i < rec.vertex_count; ++i) chain->add(rec.vertices[i], bulges[i]);
+    };
     bool ended = false;  // at the value of the group 0 that ends the polyline
     while (!r.at_end() && r.next()) {
         if (!r.is("VERTEX")) {
             ended = true;
             break;
         }
-        const bool slot_free = rec.vertex_count < POLYLINE_SLOTS;
-        VertexRecord& slot = rec.vertices[slot_free ? rec.vertex_count : POLYLINE_SLOTS - 1];
-        VertexRecord dropped;
-        VertexRecord& v = slot_free ? slot : dropped;
+        if (!chain && rec.vertex_count == POLYLINE_SLOTS) start_chain();
+        VertexRecord& slot = chain ? spill : rec.vertices[rec.vertex_count];
         bool keep = true, width_seen = false;
+        double bulge = 0.0;
         if (!r.next()) break;
         while (!r.is("0")) {
             const int code = parse_int(r.token());
             if (!r.next()) break;
             switch (code) {
-                case 10: v.x = r.tokens.float_value(); break;
-                case 20: v.y = r.tokens.float_value(); break;
-                case 30: v.z = r.tokens.float_value(); break;
+                case 10: slot.x = r.tokens.float_value(); break;
+                case 20: slot.y = r.tokens.float_value(); break;
+                case 30: slot.z = r.tokens.float_value(); break;
                 case 40:
                     width = r.tokens.float_value();
                     width_seen = true;
                     break;
-                case 42: vertex_mask = 3; break;  // a bulge: from now on only curve-fit flags count
+                case 42:
+                    // From now on only curve-fit flags count, as they always did.
+                    vertex_mask = 3;
+                    bulge = flat ? parse_double(r.token()) : 0.0;
+                    break;
                 case 70:
-                    v.flags = parse_int16(r.token());
+                    slot.flags = parse_int16(r.token());
                     // Flags 0 are an ordinary vertex, the same as no group 70: some writers
                     // give every vertex its group 70.
-                    keep = v.flags == 0 || (v.flags & vertex_mask) != 0;
+                    keep = slot.flags == 0 || (slot.flags & vertex_mask) != 0;
                     break;
                 default: break;
             }
             if (!r.next()) break;
         }
-        if (!slot_free) continue;
         slot.width = width;
         if (width_seen) width = 0.0f;
-        if (keep) ++rec.vertex_count;
+        if (!keep) continue;
+        if (chain) {
+            chain->add(slot, bulge);
+            spill = VertexRecord{};
+        } else {
+            bulges[rec.vertex_count] = bulge;
+            curved = curved || (bulge != 0.0 && std::isfinite(bulge));
+            ++rec.vertex_count;
+        }
     }
     if (ended) end_vertex_sequence(r);
+    if (!chain && rec.vertex_count > 0 && (curved || plane)) start_chain();
+    if (chain) {
+        chain->finish();
+        return;
+    }
 
     // The closing vertex repeats the first one, so the last segment runs back to the start.
     // With all 100 slots in use it becomes a 101st vertex record after the body (the slots

@@ -52,6 +52,7 @@ void read_text(DxfReader& r, RecordWriter& out) {
     rec.rotation = 0.0f;
     rec.justification = 0;
     set_field(rec.style, "STANDARD");
+    double extrusion[3] = {0, 0, 1};
     if (r.next()) {
         while (!r.is("0")) {
             const int code = parse_int(r.token());
@@ -73,10 +74,17 @@ void read_text(DxfReader& r, RecordWriter& out) {
                 case 40: rec.height = r.tokens.float_value(); break;
                 case 50: rec.rotation = r.tokens.float_value(); break;
                 case 72: rec.justification = parse_int16(r.token()); break;
+                case 210:
+                case 220:
+                case 230: extrusion[(code - 210) / 10] = parse_double(r.token()); break;
                 default: break;
             }
             if (!r.next()) break;
         }
+    }
+    if (const auto plane = extrusion_map(extrusion[0], extrusion[1], extrusion[2])) {
+        apply_at_height(*plane, rec.x, rec.y, rec.z);
+        turn_text(rec, *plane);
     }
     std::array<std::uint8_t, kTextRecordSize> body;  // encode fills every byte
     encode(rec, body.data());

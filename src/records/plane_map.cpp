@@ -34,7 +34,7 @@ PlaneMap insert_map(const InsertRecord& r, double base_x, double base_y) {
     return m;
 }
 
-std::optional<PlaneMap> extrusion_map(double nx, double ny, double nz, double elevation) {
+std::optional<PlaneMap> extrusion_map(double nx, double ny, double nz) {
     const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
     if (!std::isfinite(length) || length == 0.0) return std::nullopt;
     if (nx == 0.0 && ny == 0.0 && nz > 0.0) return std::nullopt;
@@ -53,9 +53,38 @@ std::optional<PlaneMap> extrusion_map(double nx, double ny, double nz, double el
     const double bl = std::sqrt(bx * bx + by * by + bz * bz);
     bx /= bl, by /= bl;
     PlaneMap m;
-    m.xx = ax, m.xy = bx, m.dx = nx * elevation;
-    m.yx = ay, m.yy = by, m.dy = ny * elevation;
+    m.xx = ax, m.xy = bx, m.dx = nx;
+    m.yx = ay, m.yy = by, m.dy = ny;
     return m;
+}
+
+void apply_at_height(const PlaneMap& plane, float& x, float& y, double z) {
+    PlaneMap at = plane;
+    at.dx *= z;
+    at.dy *= z;
+    at.apply(x, y);
+}
+
+void place_insert(InsertRecord& r, const PlaneMap& m) {
+    apply_at_height(m, r.x, r.y, r.z);
+    if (m.xx == -1.0 && m.yy == 1.0 && m.xy == 0.0 && m.yx == 0.0) {
+        // Upside down (the extrusion straight down): mirrored in x, which scales and a
+        // rotation say exactly.
+        r.x_scale = -r.x_scale;
+        r.rotation = -r.rotation;
+        r.column_spacing = -r.column_spacing;
+        return;
+    }
+    const PlaneMap own = insert_map(r);  // its translation plays no part below
+    const PlaneMap whole = then(own, PlaneMap{m.xx, m.xy, m.yx, m.yy, 0, 0});
+    const double a = std::hypot(whole.xx, whole.yx);
+    if (!(a > 0) || !std::isfinite(a)) return;
+    const double b = whole.det() / a;
+    if (r.x_scale != 0) r.column_spacing = static_cast<float>(r.column_spacing * a / std::fabs(r.x_scale));
+    if (r.y_scale != 0) r.row_spacing = static_cast<float>(r.row_spacing * std::fabs(b) / std::fabs(r.y_scale));
+    r.rotation = static_cast<float>(std::atan2(whole.yx, whole.xx) / PI * 180.0);
+    r.x_scale = static_cast<float>(a);
+    r.y_scale = static_cast<float>(b);
 }
 
 void turn_text(TextRecord& r, const PlaneMap& m) {

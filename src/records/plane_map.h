@@ -37,10 +37,18 @@ PlaneMap then(const PlaneMap& inner, const PlaneMap& outer);
 // point, are taken off first.
 PlaneMap insert_map(const InsertRecord& insert, double base_x = 0, double base_y = 0);
 
-// The plan view of an entity's own plane by DXF's arbitrary-axis rule: the point (x, y) of
-// the plane at height `elevation` along the extrusion (nx, ny, nz), seen from above. None for
-// the extrusion straight up (the plane is the plan itself) and for one of no length.
-std::optional<PlaneMap> extrusion_map(double nx, double ny, double nz, double elevation);
+// The plan view of an entity's own plane by DXF's arbitrary-axis rule for its extrusion
+// (nx, ny, nz): the point (x, y) of the plane at height z along the extrusion lands at
+// (xx·x + xy·y + dx·z, yx·x + yy·y + dy·z) seen from above (dx, dy: the extrusion's own x
+// and y). None for the extrusion straight up (the plane is the plan itself) and for one of
+// no length.
+std::optional<PlaneMap> extrusion_map(double nx, double ny, double nz);
+// The point (x, y) at height z of the plane `extrusion_map` gave, onto the plan.
+void apply_at_height(const PlaneMap& plane, float& x, float& y, double z);
+// The insert (its insertion point at its height z) of a plane onto the plan: its scales and
+// rotation turned with the plane as far as scales and a rotation can say (a tilted plane's
+// shear is lost), its array spacings along its new axes.
+void place_insert(InsertRecord& insert, const PlaneMap& plane);
 
 // A TEXT whose insertion point `m` has already carried: its direction and height through the
 // map's linear part. The height goes by the length the map gives the y direction: an insert's

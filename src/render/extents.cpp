@@ -55,8 +55,8 @@ void ExtentsCanvas::text(const TextRecord& record, int, bool, const ScreenRect&,
     add(x + dx * length - dy * h, y + dy * length + dx * h);
 }
 
-void measure_extents(const DrawingTables& tables, DrawingInfo& info, const DisplayFlags& flags,
-                     std::FILE* out_rdx, const std::string& block_directory) {
+void run_measuring_pass(WorldCanvas& canvas, const DrawingTables& tables, DrawingInfo& info, const DisplayFlags& flags,
+                        std::FILE* out_rdx, const std::string& block_directory) {
     // The pass wants a display, a mouse and a text state; none of them is drawn on.
     auto display = std::make_unique<Display>();
     MouseDriver mouse;
@@ -68,16 +68,25 @@ void measure_extents(const DrawingTables& tables, DrawingInfo& info, const Displ
     DisplayFlags fast = flags;
     fast.bits |= DISPLAY_FAST;
     RenderContext ctx(*display, mouse, text, tables, info, fast, view);
-    ExtentsCanvas extents;
-    ctx.canvas = &extents;
+    ctx.canvas = &canvas;
     ctx.block_directory = block_directory;
     std::rewind(out_rdx);
     draw_model_records(ctx, out_rdx, BATCH_VIEW);
     std::rewind(out_rdx);
+}
+
+void store_extents(const ExtentsCanvas& extents, DrawingInfo& info) {
     info.has_extents = extents.found;
     if (extents.found)
         info.extents = ViewWindow{float(extents.x_min), float(extents.y_min), float(extents.x_max),
                                   float(extents.y_max)};
+}
+
+void measure_extents(const DrawingTables& tables, DrawingInfo& info, const DisplayFlags& flags,
+                     std::FILE* out_rdx, const std::string& block_directory) {
+    ExtentsCanvas extents;
+    run_measuring_pass(extents, tables, info, flags, out_rdx, block_directory);
+    store_extents(extents, info);
 }
 
 ViewWindow extents_window(const DrawingInfo& info) {

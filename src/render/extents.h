@@ -44,6 +44,12 @@ private:
 // centre lines, as fast display draws them.
 void measure_extents(const DrawingTables& tables, DrawingInfo& info, const DisplayFlags& flags,
                      std::FILE* out_rdx, const std::string& block_directory);
+// That pass through any measuring canvas, as measure_extents runs it (fast display, from the
+// file's start, the file left rewound).
+void run_measuring_pass(WorldCanvas& canvas, const DrawingTables& tables, DrawingInfo& info, const DisplayFlags& flags,
+                        std::FILE* out_rdx, const std::string& block_directory);
+// info.extents and info.has_extents from what `extents` found.
+void store_extents(const ExtentsCanvas& extents, DrawingInfo& info);
 
 // The view window that shows the extents with a margin of EXTENTS_MARGIN of their size on
 // every side, so nothing touches the frame, widened to the screen's 4:3 shape; the limits

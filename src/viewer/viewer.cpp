@@ -2,6 +2,7 @@
 
 #include "devices/devices.h"
 #include "render/grid.h"
+#include "viewer/first_view.h"
 #include "viewer/info_window.h"
 #include "viewer/layer_window.h"
 #include "viewer/pointer_shapes.h"
@@ -203,7 +204,9 @@ void quit_viewer(Viewer& v) {
 void enter_viewer(Viewer& v) {
     MouseDriver& m = v.devices.mouse;
     v.pointer_step = 1;
-    v.view_window = v.info.limits;
+    // The limits, unless they show next to nothing of the drawing: then its extents (the zoom
+    // readout still measures against the limits, and O still gives them).
+    v.view_window = first_view(v.tables, v.info, v.flags, v.records, v.pass.block_directory);
     v.quit = false;
     v.polled = false;
     redraw(v.pass, v.records, v.view_window);  // the first pass lays out the screen

@@ -341,6 +341,24 @@ TEST(Dimensions, LinearFromItsDefinitionPoints) {
     }
 }
 
+// A text point left at the origin stands for "where the dimension puts it" unless the flags
+// say the user placed it there (128): then it is taken as it stands.
+TEST(Dimensions, TextPointAtTheOrigin) {
+    struct Case {
+        const char* flags;
+        float x, y;
+    };
+    // Above the middle of the dimension line by half the height and the gap: (15, 30.43).
+    const Case cases[] = {{"32", 13.75f, 30.18f}, {"160", -1.25f, -0.25f}};
+    for (const Case& c : cases) {
+        const auto t = texts(records_of(dxf_lines({"0", "DIMENSION", "8", "0", "10", "20", "20", "30", "11", "0", "21",
+                                                   "0", "70", c.flags, "13", "10", "23", "20", "14", "20", "24", "20"})));
+        ASSERT_EQ(t.size(), 1u) << c.flags;
+        EXPECT_NEAR(t[0].x, c.x, 1e-4) << c.flags;
+        EXPECT_NEAR(t[0].y, c.y, 1e-4) << c.flags;
+    }
+}
+
 // A dimension whose block was written is drawn through it, inserted as it stands; one whose
 // block is empty or missing, and every one under -E, from its points.
 TEST(Dimensions, ThroughTheirBlockWhenItHasSomething) {

@@ -112,10 +112,10 @@ TEST(LwPolyline, ElevationBulgesAndNamesWithBlanks) {
     ASSERT_EQ(records.size(), 1u);
     const PolylineRecord p = decode_polyline(records[0].body.data());
     EXPECT_EQ(field_string(p.layer), "Walls and doors") << "the whole name, as the TABLES reader keeps it";
-    ASSERT_EQ(records[0].vertices.size(), 2u) << "a bulge is drawn straight: no vertex added";
-    EXPECT_FLOAT_EQ(records[0].vertices[0].z, 7.5f);
-    EXPECT_FLOAT_EQ(records[0].vertices[1].x, 3);
-    EXPECT_FLOAT_EQ(records[0].vertices[1].y, 4);
+    ASSERT_EQ(records[0].vertices.size(), 17u) << "a bulge is an arc of 16 chords";
+    for (const VertexRecord& v : records[0].vertices) EXPECT_FLOAT_EQ(v.z, 7.5f);
+    EXPECT_FLOAT_EQ(records[0].vertices[16].x, 3);
+    EXPECT_FLOAT_EQ(records[0].vertices[16].y, 4);
 }
 
 // Entities cut off by the end of the input, or with empty value lines, still end cleanly.

@@ -231,9 +231,8 @@ TEST(PolylineReader, Rules) {
         {"3D polyline", polyline({"70", "8"}, many_vertices(3, "32")), 3, {}, {0, 1, 2}},
         {"curve fit keeps flags 1", polyline({"70", "2"}, vertex({"10", "1", "70", "1"}) + vertex({"10", "2", "70", "16"})),
          1, {}, {1}},
-        {"150 vertices keep 100", polyline({}, many_vertices(150)), 100, {}, {}},
         {"closed with 100 vertices: the closing copy is a 101st vertex record",
-         polyline({"70", "1"}, many_vertices(120)), 101, {}, {0, 1, 2}},
+         polyline({"70", "1"}, many_vertices(100)), 101, {}, {0, 1, 2}},
         {"width rule",
          polyline({"40", "2.0"}, vertex({"10", "1"}) + vertex({"10", "2", "40", "5.0", "41", "9"}) + vertex({"10", "3"})),
          3, {2, 5, 0}, {1, 2, 3}},
@@ -241,8 +240,8 @@ TEST(PolylineReader, Rules) {
         {"plain polyline drops flagged vertex", polyline({}, vertex({"10", "1", "70", "16"}) + vertex({"10", "2"})), 1,
          {}, {2}},
         {"flags 0 is an ordinary vertex", polyline({"70", "0"}, many_vertices(3, "0")), 3, {}, {0, 1, 2}},
-        {"bulge: later flagged vertices need bit 1 or 2",
-         polyline({}, vertex({"10", "1", "42", "0.5"}) + vertex({"10", "2", "70", "16"}) + vertex({"10", "3", "70", "2"})),
+        {"a bulge group, even of 0: later flagged vertices need bit 1 or 2",
+         polyline({}, vertex({"10", "1", "42", "0.0"}) + vertex({"10", "2", "70", "16"}) + vertex({"10", "3", "70", "2"})),
          2, {}, {1, 3}},
         {"an elevation of 40.0 is no width group", polyline({"30", "40.0"}, many_vertices(1)), 1, {0.0f}, {}},
         {"no vertices", dxf_lines({"0", "POLYLINE", "8", "0", "70", "0", "0", "SEQEND"}), 0, {}, {}},
@@ -266,6 +265,90 @@ TEST(PolylineReader, Rules) {
         if (c.vertex_count == 101) {
             EXPECT_EQ(recs[0].vertices[100].x, 0.0f);
             EXPECT_EQ(recs[0].vertices[99].x, 99.0f) << "no vertex gives way to the closing copy";
+        }
+    }
+}
+
+// A POLYLINE longer than a record is chained into records as an LWPOLYLINE of the same
+// vertices is: the very same records, byte for byte, whatever the layer name's group.
+TEST(PolylineReader, LongPolylinesAreChainedAsLwPolylinesAre) {
+    struct Case {
+        int vertices;
+        bool closed;
+    };
+    const Case cases[] = {{101, false}, {150, true}, {250, false}, {250, true}, {100, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.vertices) + (c.closed ? " closed" : " open"));
+        std::string vertices, lw = dxf_lines({"0", "LWPOLYLINE", "8", "PL", "70", c.closed ? "1" : "0"});
+        for (int i = 0; i < c.vertices; ++i) {
+            const std::string x = std::to_string(i % 37), y = std::to_string(i / 37 * 3 + i % 5);
+            vertices += vertex({"10", x, "20", y});
+            lw += dxf_lines({"10", x, "20", y});
+        }
+        const auto from_polyline = entity_records(polyline({"70", c.closed ? "1" : "0"}, vertices));
+        const auto from_lw = entity_records(lw);
+        // The first record holds 100 vertices, each one after it 99 more.
+        const int in_all = c.vertices + (c.closed ? 1 : 0);
+        const std::size_t pieces = c.vertices <= POLYLINE_SLOTS ? 1 : 1 + (in_all - POLYLINE_SLOTS + 98) / 99;
+        ASSERT_EQ(from_polyline.size(), pieces);
+        ASSERT_EQ(from_lw.size(), pieces);
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < pieces; ++i) {
+            EXPECT_EQ(from_polyline[i].body, from_lw[i].body) << "record " << i;
+            ASSERT_EQ(from_polyline[i].vertices.size(), from_lw[i].vertices.size()) << "record " << i;
+            for (std::size_t k = 0; k < from_lw[i].vertices.size(); ++k) {
+                EXPECT_EQ(from_polyline[i].vertices[k].x, from_lw[i].vertices[k].x);
+                EXPECT_EQ(from_polyline[i].vertices[k].y, from_lw[i].vertices[k].y);
+            }
+            total += from_polyline[i].vertices.size();
+        }
+        // Every vertex, each piece after the first repeating the last one of the piece before,
+        // and a closed one's way back to the first vertex.
+        EXPECT_EQ(total, std::size_t(c.vertices) + (pieces - 1) + (c.closed ? 1 : 0));
+    }
+}
+
+// Bulges are arcs: 16 chords from one vertex to the next, the widths running evenly along.
+TEST(PolylineReader, BulgesAreArcs) {
+    struct Case {
+        const char* what;
+        std::string body;
+        std::size_t vertices;
+        double cx, cy, radius;
+        double below;  // the side of the chord the arc's middle lies on, -1 or 1 (0: closed)
+    };
+    const Case cases[] = {
+        {"a bulge of 1 from (0, 0) to (10, 0): the half circle below",
+         polyline({"70", "0"}, vertex({"10", "0", "20", "0", "40", "2", "42", "1"}) + vertex({"10", "10", "20", "0"})), 17,
+         5, 0, 5, -1},
+        {"a bulge of -1: the half circle above",
+         polyline({"70", "0"}, vertex({"10", "0", "20", "0", "40", "2", "42", "-1"}) + vertex({"10", "10", "20", "0"})),
+         17, 5, 0, 5, 1},
+        {"an LWPOLYLINE's bulge of 1",
+         dxf_lines({"0", "LWPOLYLINE", "8", "PL", "70", "0", "10", "0", "20", "0", "40", "2", "42", "1", "10", "10", "20",
+                    "0"}),
+         17, 5, 0, 5, -1},
+        {"a donut: two half circles, closed",
+         polyline({"70", "1"}, vertex({"10", "0", "20", "0", "42", "1"}) + vertex({"10", "10", "20", "0", "42", "1"})), 33,
+         5, 0, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto recs = entity_records(c.body);
+        ASSERT_EQ(recs.size(), 1u);
+        const auto& v = recs[0].vertices;
+        ASSERT_EQ(v.size(), c.vertices);
+        EXPECT_EQ(v.front().x, 0.0f);
+        EXPECT_EQ(v.back().x, c.below == 0 ? 0.0f : 10.0f) << "the ends stay on the vertices";
+        for (const VertexRecord& p : v) EXPECT_NEAR(std::hypot(p.x - c.cx, p.y - c.cy), c.radius, 1e-5);
+        if (c.below != 0) {
+            EXPECT_NEAR(v[8].x, 5, 1e-5);
+            EXPECT_NEAR(v[8].y, 5 * c.below, 1e-5);
+            // Width 2 at the start, 0 at the end vertex (it gives none of its own).
+            for (std::size_t k = 0; k < v.size(); ++k) EXPECT_NEAR(v[k].width, 2 * (1 - k / 16.0), 1e-6) << k;
+        } else {
+            EXPECT_NEAR(v[8].y, -5, 1e-5);
+            EXPECT_NEAR(v[24].y, 5, 1e-5) << "the way back runs above";
         }
     }
 }

@@ -38,9 +38,9 @@ struct Converted {
     }
     Converted(const Converted&) = delete;
     Converted& operator=(const Converted&) = delete;
-    // The inked pixels of the picture over `window`, fill on.
-    std::vector<std::pair<int, int>> ink(ViewWindow window) {
-        f.flags.bits = DISPLAY_FILL;
+    // The inked pixels of the picture over `window`, fill on unless told otherwise.
+    std::vector<std::pair<int, int>> ink(ViewWindow window, std::uint8_t bits = DISPLAY_FILL) {
+        f.flags.bits = bits;
         std::rewind(rdx);
         draw_record_file(f.ctx, rdx, window, BATCH_VIEW);
         std::vector<std::pair<int, int>> p;
@@ -158,6 +158,31 @@ TEST(DimensionPictures, XLineAcrossTheViewAndNotInTheExtents) {
     Converted far(gen_drawing("", line + cases[0].entity));
     far.ink({100000, 40, 100100, 60});
     EXPECT_NE(far.pixel_at(100050, 50), 0);
+}
+
+// Drawn by the pass's threads (fill off, as they draw), a run a record, the lines without ends and the records of
+// the other new entities give the picture the calling thread gives.
+TEST(DimensionPictures, ThreadsDrawThemAsOneThreadDoes) {
+    ScratchDirectory dir;
+    link_fonts(dir);
+    const std::string entities =
+        linear_dimension("*D1") +
+        dxf_lines({"0", "XLINE", "8", "0", "10", "15", "20", "25", "11", "1", "21", "2", "0", "RAY", "8", "0", "10",
+                   "5", "20", "34", "11", "1", "21", "-0.2", "0", "LEADER", "8", "0", "10", "8", "20", "18", "10", "12",
+                   "20", "22", "0", "3DFACE", "8", "0", "10", "6", "20", "16", "11", "9", "21", "16", "12", "9", "22",
+                   "19", "13", "6", "23", "19", "70", "4"});
+    std::vector<std::pair<int, int>> pictures[2];
+    std::size_t runs = 0;
+    for (int threads : {1, 3}) {
+        Converted c(kHeader + gen_drawing("", entities));
+        c.f.ctx.pass_threads = threads;
+        c.f.ctx.pass_run_records = 1;
+        pictures[threads == 3] = c.ink({5, 15, 25, 35}, 0);
+        if (threads == 3) runs = c.f.ctx.spread_runs;
+    }
+    EXPECT_GT(runs, 0u) << "drawn by the threads";
+    EXPECT_GT(pictures[0].size(), 300u);
+    EXPECT_EQ(pictures[0], pictures[1]);
 }
 
 // The extents hold a dimension as drawn: its lines, arrowheads and text.

@@ -1,6 +1,7 @@
-// Small drawings of inserts placed as the drawing puts them, each beside the same geometry
-// written flat: a base point, a nested insert in a rotated parent, mirrors, unequal scales and
-// a 3 x 2 array. Shared by the geometry tests and the parallel pass's.
+// Small drawings of inserts placed as the drawing puts them, and of entities in planes of their
+// own, each beside the same geometry written flat: a base point, a nested insert in a rotated
+// parent, mirrors, unequal scales, a 3 x 2 array, extrusions. Shared by the geometry tests and
+// the parallel pass's.
 #pragma once
 #include <sstream>
 #include <string>
@@ -79,6 +80,36 @@ inline std::vector<PlacedCase> placed_cases() {
                         "0 LINE 8 0 10 50 20 20 11 50 21 22 0 LINE 8 0 10 50 20 30 11 50 21 32 "
                         "0 LINE 8 0 10 50 20 40 11 50 21 42 0 LINE 8 0 10 42 20 20 11 42 21 22 "
                         "0 LINE 8 0 10 42 20 30 11 42 21 32 0 LINE 8 0 10 42 20 40 11 42 21 42")},
+        // Every entity with a plane of its own, upside down (extrusion (0, 0, -1)): the plan
+        // sees it mirrored in x. Arcs and bulges then run the other way; the text is readable
+        // over the place of its mirror image.
+        {"extrusion (0, 0, -1) mirrors x",
+         drawing_of("0 BLOCK 8 0 2 E 70 0 10 0 20 0 0 LINE 8 0 10 0 20 0 11 5 21 0 "
+                    "0 ARC 8 0 10 0 20 0 40 3 50 0 51 60 0 ENDBLK",
+                    "0 CIRCLE 8 0 10 -20 20 50 30 0 40 5 210 0 220 0 230 -1 "
+                    "0 ARC 8 0 10 -30 20 20 30 0 40 10 50 0 51 90 210 0 220 0 230 -1 "
+                    "0 SOLID 8 0 10 -10 20 10 11 -20 21 10 12 -10 22 20 13 -20 23 20 210 0 220 0 230 -1 "
+                    "0 TRACE 8 0 10 -10 20 60 11 -12 21 60 12 -10 22 70 13 -12 23 70 210 0 220 0 230 -1 "
+                    "0 TEXT 8 0 10 -60 20 80 40 2 1 AB 210 0 220 0 230 -1 "
+                    "0 LWPOLYLINE 8 0 90 2 70 0 10 -40 20 60 42 1 10 -50 20 60 210 0 220 0 230 -1 "
+                    "0 POLYLINE 8 0 66 1 70 0 210 0 220 0 230 -1 0 VERTEX 8 0 10 -70 20 30 42 0.5 "
+                    "0 VERTEX 8 0 10 -80 20 30 0 SEQEND 8 0 "
+                    "0 INSERT 8 0 2 E 10 -50 20 40 50 30 210 0 220 0 230 -1"),
+         drawing_of("0 BLOCK 8 0 2 E 70 0 10 0 20 0 0 LINE 8 0 10 0 20 0 11 5 21 0 "
+                    "0 ARC 8 0 10 0 20 0 40 3 50 0 51 60 0 ENDBLK",
+                    "0 CIRCLE 8 0 10 20 20 50 40 5 0 ARC 8 0 10 30 20 20 40 10 50 90 51 180 "
+                    "0 SOLID 8 0 10 10 20 10 11 20 21 10 12 10 22 20 13 20 23 20 "
+                    "0 TRACE 8 0 10 10 20 60 11 12 21 60 12 10 22 70 13 12 23 70 "
+                    "0 TEXT 8 0 10 56 20 80 40 2 1 AB "
+                    "0 LWPOLYLINE 8 0 90 2 70 0 10 40 20 60 42 -1 10 50 20 60 "
+                    "0 POLYLINE 8 0 66 1 70 0 0 VERTEX 8 0 10 70 20 30 42 -0.5 0 VERTEX 8 0 10 80 20 30 0 SEQEND 8 0 "
+                    "0 INSERT 8 0 2 E 10 50 20 40 41 -1 50 -30")},
+        // Tilted about the x axis, (0, -0.6, 0.8): the plane's y axis is seen shortened to 0.8
+        // and its height moves it by -0.6 in y, so a circle of radius 10 at (50, 62.5) is an
+        // ellipse about (50, 50), 10 wide and 8 high.
+        {"a tilted extrusion shows a circle as an ellipse",
+         drawing_of("", "0 CIRCLE 8 0 10 50 20 62.5 30 0 40 10 210 0 220 -0.6 230 0.8"),
+         drawing_of("", "0 ELLIPSE 8 0 10 50 20 50 11 10 21 0 40 0.8 41 0 42 6.283185307179586")},
     };
 }
 

@@ -167,6 +167,9 @@ TEST(ZoomSteps, EShowsTheExtentsWithTheZoomAndOGoesBack) {
         }
         return double(columns) / (area.x2 - area.x1 + 1);
     };
+    EXPECT_GT(ink(), 0.85) << "the first view is already the extents: the limits would show nothing";
+    rig.key('o');
+    poll_viewer(rig.v());
     EXPECT_EQ(ink(), 0) << "the limits show nothing of it";
     for (int key : {'e', 'E'}) {
         rig.key(key);
