@@ -17,9 +17,9 @@
 #include "app/device_view.h"
 #include "devices/display.h"
 #include "devices/mouse.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 #include "text/text.h"
-#include "viewer/view_state.h"
+#include "core/view_state.h"
 #include "../fuzz_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "devices/display.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 #include "text/font.h"
 #include "text/text.h"
 #include "../fuzz_support.h"

@@ -9,7 +9,7 @@
 
 #include "devices/devices.h"
 #include "devices/mouse.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 #include "../fuzz_support.h"
 
 namespace {

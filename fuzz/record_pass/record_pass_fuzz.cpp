@@ -14,12 +14,12 @@
 
 #include "devices/display.h"
 #include "devices/mouse.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 #include "records/records.h"
 #include "render/pass.h"
 #include "render/render_context.h"
 #include "text/text.h"
-#include "viewer/view_state.h"
+#include "core/view_state.h"
 #include "../fuzz_support.h"
 
 namespace {

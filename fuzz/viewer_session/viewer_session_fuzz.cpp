@@ -23,7 +23,7 @@
 #include "app/app.h"
 #include "app/device_view.h"
 #include "devices/devices.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 #include "viewer/layer_window.h"
 #include "viewer/viewer.h"
 #include "../fuzz_support.h"

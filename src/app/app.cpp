@@ -11,8 +11,8 @@
 
 #include "app/process.h"
 #include "dxf/numbers.h"
-#include "records/interrupt.h"
-#include "records/program_exit.h"
+#include "core/interrupt.h"
+#include "core/program_exit.h"
 #include "records/record_io.h"
 
 namespace zelk {
@@ -227,7 +227,7 @@ void convert_step(Run& run) {
         if (is_signal_status(e.code)) throw;  // nothing more is said
         report_read_error();  // the reason the drawing looked empty or cut off
         // A drawing without sections still leaves a whole "out.rdx" of its end byte.
-        if (e.code == EXIT_NOT_FULL_DXF) put_records_in_place(run);
+        if (e.code == EXIT_NOT_DXF) put_records_in_place(run);
         throw;
     } catch (const WriteFailure& f) {
         input.stop_reading();

@@ -9,22 +9,15 @@
 #include <vector>
 
 #include "dxf/dxf_reader.h"
-#include "records/flags.h"
+#include "core/exit_codes.h"
+#include "core/flags.h"
 #include "records/tables.h"
 
 namespace zelk {
 
-// Exit codes. 0 to 5 are the program's documented ones; 6 and 7 replace the silent status 0
-// of the converter's and the font loader's immediate ends; a signal ends with 128 + its number.
-constexpr int EXIT_OK = 0, EXIT_CANNOT_READ = 1, EXIT_CANNOT_WRITE = 2, EXIT_NO_MOUSE = 3, EXIT_NOT_DXF = 4,
-              EXIT_NO_DISPLAY = 5, EXIT_CONVERSION = 6, EXIT_FONT = 7;
-
 extern const char* const BANNER;
 // The version the build was made as: the CMake project's.
 extern const char* const VERSION;
-
-// A bad command line: zelk-render's, and any "--word" the programs do not know.
-constexpr int EXIT_USAGE = 64;
 
 // Arguments starting with "--" lie outside the classic option table, which would ignore them.
 // --help prints `usage` and --version "PROGRAM VERSION" on standard output and give status 0;

@@ -6,7 +6,7 @@
 #include "devices/devices.h"
 #include "images/resource.h"
 #include "text/text.h"
-#include "viewer/view_state.h"
+#include "core/view_state.h"
 
 namespace zelk {
 

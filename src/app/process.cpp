@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "records/interrupt.h"
+#include "core/interrupt.h"
 
 namespace zelk {
 

@@ -28,8 +28,8 @@
 #include "app/process.h"
 #include "devices/devices.h"
 #include "images/thumbnail.h"
-#include "records/interrupt.h"
-#include "records/program_exit.h"
+#include "core/interrupt.h"
+#include "core/program_exit.h"
 #include "render/extents.h"
 #include "text/text.h"
 
@@ -38,7 +38,6 @@ namespace {
 // A thumbnail not done in this time is given up, so a file manager never waits on a hostile
 // drawing (endless input, a pipe that never delivers).
 constexpr int THUMBNAIL_SECONDS = 5;
-constexpr int EXIT_TOO_SLOW = 8;
 
 const char* const USAGE =
     "Usage: zelk-render [-E] [-F] [-X:xmax] [-Y:ymax] [--extents] [--keep] [--size N] [--] DRAWING PICTURE.png\n"
@@ -195,7 +194,7 @@ int render_in_time(zelk::Run& run, const std::vector<std::string>& zelk_args, co
         close(pixels[0]);
         // Killed with its parent; a parent already gone before this took effect is seen here.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(EXIT_TOO_SLOW);
+        if (getppid() != parent) _exit(zelk::EXIT_TOO_SLOW);
         // Its own time limit, should the parent be stopped: the alarm's default ends it.
         signal(SIGALRM, SIG_DFL);
         alarm(THUMBNAIL_SECONDS);
@@ -215,7 +214,7 @@ int render_in_time(zelk::Run& run, const std::vector<std::string>& zelk_args, co
         std::chrono::steady_clock::now() + std::chrono::seconds(THUMBNAIL_SECONDS) + std::chrono::milliseconds(250);
     auto too_slow = [] {
         std::fprintf(stderr, "The drawing took more than %d seconds: no thumbnail written.\n", THUMBNAIL_SECONDS);
-        return EXIT_TOO_SLOW;
+        return zelk::EXIT_TOO_SLOW;
     };
     std::vector<std::uint8_t> frame;
     frame.reserve(frame_size);

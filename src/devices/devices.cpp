@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "devices/window_host.h"
-#include "records/interrupt.h"
-#include "records/program_exit.h"
+#include "core/interrupt.h"
+#include "core/program_exit.h"
 
 namespace zelk {
 
@@ -382,7 +382,7 @@ void poll_host(Devices& dev) {
         // A loop that does not know the quit (a pick waiting for a click that never comes)
         // is ended here, the way the quit command would end the program.
         dev.polls_after_quit = 0;
-        throw ProgramExit{0};
+        throw ProgramExit{EXIT_OK};
     }
     if (dev.host) dev.host->poll(dev);
 }
@@ -404,7 +404,7 @@ int read_key(Devices& dev) {
             // keys and never takes it as the quit is ended like a loop that waits for a click.
             if (++dev.polls_after_quit > QUIT_GRACE_POLLS) {
                 dev.polls_after_quit = 0;
-                throw ProgramExit{0};
+                throw ProgramExit{EXIT_OK};
             }
             return 'q';
         }

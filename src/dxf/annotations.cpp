@@ -16,8 +16,10 @@ namespace zelk {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// Points of one leader line kept; the rest of a longer (hostile) one is read past.
+// Points of one leader (or of all the lines of a multileader) kept, and lines of a
+// multileader: the rest of a longer (hostile) one is read past.
 constexpr std::size_t LEADER_POINT_LIMIT = 65536;
+constexpr std::size_t MULTILEADER_LINE_LIMIT = 4096;
 
 Point2 add(Point2 a, Point2 b) { return {a.x + b.x, a.y + b.y}; }
 Point2 sub(Point2 a, Point2 b) { return {a.x - b.x, a.y - b.y}; }
@@ -260,12 +262,15 @@ void read_dimension(DxfReader& r, RecordWriter& out) {
 void read_leader(DxfReader& r, RecordWriter& out) {
     char layer[32]{};
     std::vector<Point2> points;
-    bool arrow = true;
+    bool arrow = true, full = false;
     read_value_groups(r, [&](int code, std::string_view v) {
         switch (code) {
             case 8: set_field(layer, v); break;
-            case 10: if (points.size() < LEADER_POINT_LIMIT) points.push_back({parse_double(v), 0}); break;
-            case 20: if (!points.empty()) points.back().y = parse_double(v); break;
+            case 10:
+                if (points.size() < LEADER_POINT_LIMIT) points.push_back({parse_double(v), 0});
+                else full = true;
+                break;
+            case 20: if (!points.empty() && !full) points.back().y = parse_double(v); break;
             case 71: arrow = parse_int(v) != 0; break;
             default: break;
         }
@@ -292,6 +297,8 @@ void read_multileader(DxfReader& r, RecordWriter& out) {
         std::vector<std::vector<Point2>> lines;
     } leader;
     std::vector<Leader> leaders;
+    std::size_t points_kept = 0, lines_kept = 0;
+    bool line_full = false;
     std::string text;
     bool has_text = false;
     Point2 text_at, direction{1, 0};
@@ -324,8 +331,19 @@ void read_multileader(DxfReader& r, RecordWriter& out) {
                 break;
             case Level::Leader:
                 switch (code) {
-                    case 303: level = Level::Context; if (leaders.size() < 4096) leaders.push_back(leader); break;
-                    case 304: level = Level::Line; leader.lines.emplace_back(); break;
+                    case 303:
+                        level = Level::Context;
+                        if (!leader.lines.empty()) leaders.push_back(std::move(leader));
+                        leader = Leader{};
+                        break;
+                    case 304:
+                        level = Level::Line;
+                        line_full = lines_kept == MULTILEADER_LINE_LIMIT;
+                        if (!line_full) {
+                            ++lines_kept;
+                            leader.lines.emplace_back();
+                        }
+                        break;
                     case 10: case 20: x_or_y(leader.last); break;
                     case 11: case 21: x_or_y(leader.dogleg); break;
                     case 40: leader.dogleg_length = parse_double(v); break;
@@ -333,9 +351,19 @@ void read_multileader(DxfReader& r, RecordWriter& out) {
                 }
                 break;
             case Level::Line:
-                if (code == 305) level = Level::Leader;
-                else if (code == 10 && leader.lines.back().size() < LEADER_POINT_LIMIT) leader.lines.back().push_back({parse_double(v), 0});
-                else if (code == 20 && !leader.lines.back().empty()) leader.lines.back().back().y = parse_double(v);
+                if (code == 305) {
+                    level = Level::Leader;
+                } else if (leader.lines.empty() || line_full) {
+                    break;  // a line, or the rest of one, past the limits
+                } else if (code == 10) {
+                    line_full = points_kept == LEADER_POINT_LIMIT;
+                    if (!line_full) {
+                        ++points_kept;
+                        leader.lines.back().push_back({parse_double(v), 0});
+                    }
+                } else if (code == 20 && !leader.lines.back().empty() && !line_full) {
+                    leader.lines.back().back().y = parse_double(v);
+                }
                 break;
         }
     });

@@ -2,7 +2,7 @@
 #include <new>
 
 #include "dxf/dxf_reader.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 
 namespace zelk {
 
@@ -57,7 +57,7 @@ ConversionResult convert_dxf(DxfReader& r, RecordWriter& out) {
         // The block and layer tables grow; without memory the run cannot go on.
         std::fputs("\nNot enough memory for the drawing tables!", r.console);
         std::fflush(r.console);
-        throw ProgramExit{EXIT_CONVERTER_FAILURE};
+        throw ProgramExit{EXIT_CONVERSION};
     }
     out.write_kind(RecordKind::EndOfFile);
     out.flush();
@@ -71,7 +71,7 @@ ConversionResult convert_dxf(DxfReader& r, RecordWriter& out) {
         std::fputs("\nNot a FULL DXF!\a", r.console);
         std::fputs("\nSee the ZELK Reference Manual for help.", r.console);
         std::fflush(r.console);
-        throw ProgramExit{EXIT_NOT_FULL_DXF};
+        throw ProgramExit{EXIT_NOT_DXF};
     }
     std::fflush(r.console);
     return result;

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "dxf/token_reader.h"
-#include "records/flags.h"
+#include "core/exit_codes.h"
+#include "core/flags.h"
 #include "records/plane_map.h"
 #include "records/record_io.h"
 #include "records/tables.h"
@@ -60,10 +61,6 @@ struct ConversionResult {
     // The input ended before the token "EOF" (cut off or malformed).
     bool ended_early = false;
 };
-
-// Exit codes of the converter's own immediate ends.
-constexpr int EXIT_NOT_FULL_DXF = 4;
-constexpr int EXIT_CONVERTER_FAILURE = 6;
 
 // The section driver. Ends "out.rdx" with its end byte. When no section was converted, it
 // prints the two messages and throws ProgramExit{4}; when the tables cannot be had, or a LINE

@@ -7,7 +7,7 @@
 
 #include "dxf/dxf_reader.h"
 #include "dxf/numbers.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 
 namespace zelk {
 namespace {
@@ -123,7 +123,7 @@ void read_line(DxfReader& r, RecordWriter& out) {
                     // means the file is not what it claims to be.
                     std::fputs("\nERROR reading file!", r.console);
                     std::fflush(r.console);
-                    throw ProgramExit{EXIT_CONVERTER_FAILURE};
+                    throw ProgramExit{EXIT_CONVERSION};
                 default: break;
             }
         });

@@ -9,8 +9,8 @@
 namespace zelk {
 
 // Vertices of one mesh kept: more than this (a hostile vertex count, or a model too large to
-// show) are read past, so a mesh takes at most a few megabytes however long it is.
-constexpr std::size_t MESH_VERTEX_LIMIT = 1 << 20;
+// show) are read past, so a mesh takes at most 8 MB however long it is.
+constexpr std::size_t MESH_VERTEX_LIMIT = 1 << 19;
 
 void read_3dface(DxfReader& r, RecordWriter& out) {
     char layer[32]{};
@@ -38,6 +38,14 @@ struct MeshVertex {
     int index[4]{};  // a polyface face's corners, 1-based, negative for a hidden edge from it
 };
 
+// What is kept of a mesh's point, and of a polyface face.
+struct MeshPoint {
+    float x = 0, y = 0, z = 0;
+};
+struct MeshFace {
+    int index[4]{};
+};
+
 // One VERTEX entity, entered with "VERTEX" in the current token; leaves the group code 0
 // after it in the current token.
 MeshVertex read_mesh_vertex(DxfReader& r) {
@@ -55,7 +63,7 @@ MeshVertex read_mesh_vertex(DxfReader& r) {
     return v;
 }
 
-Point2 plan(const MeshVertex& v) { return {v.x, v.y}; }
+Point2 plan(const MeshPoint& v) { return {v.x, v.y}; }
 
 // A row or column of a polygon mesh as one polyline, closed when the mesh is closed that way.
 template <class At>
@@ -63,7 +71,7 @@ void write_mesh_line(RecordWriter& out, const char (&layer)[32], int count, bool
     if (count < 2) return;
     PolylineChain chain(out, layer, static_cast<std::int16_t>(closed ? 1 : 0));
     for (int k = 0; k < count; ++k) {
-        const MeshVertex& m = at(k);
+        const MeshPoint& m = at(k);
         VertexRecord v;
         v.x = m.x;
         v.y = m.y;
@@ -78,8 +86,8 @@ void write_mesh_line(RecordWriter& out, const char (&layer)[32], int count, bool
 void read_mesh_vertices(DxfReader& r, RecordWriter& out, const char (&layer)[32], std::int16_t flags, int m,
                         int n) {
     const bool polyface = (flags & 64) != 0;
-    std::vector<MeshVertex> points;
-    std::vector<MeshVertex> faces;  // polyface faces are drawn once all points are known
+    std::vector<MeshPoint> points;
+    std::vector<MeshFace> faces;  // polyface faces are drawn once all points are known
     // Entered at the group code 0 after the POLYLINE's own groups; each VERTEX is the value of
     // a group 0.
     while (!r.at_end() && r.next() && r.is("VERTEX")) {
@@ -87,13 +95,16 @@ void read_mesh_vertices(DxfReader& r, RecordWriter& out, const char (&layer)[32]
         // A polyface mesh's vertices are its points (flag 64 with 128) and its faces (128
         // alone); a polygon mesh has only points.
         const bool face = polyface && (v.flags & 128) && !(v.flags & 64);
-        std::vector<MeshVertex>& into = face ? faces : points;
-        if (points.size() + faces.size() < MESH_VERTEX_LIMIT) into.push_back(v);
+        if (points.size() + faces.size() >= MESH_VERTEX_LIMIT) continue;
+        if (face)
+            faces.push_back({{v.index[0], v.index[1], v.index[2], v.index[3]}});
+        else
+            points.push_back({v.x, v.y, v.z});
     }
     end_vertex_sequence(r);
 
     if (polyface) {
-        for (const MeshVertex& f : faces) {
+        for (const MeshFace& f : faces) {
             int corners = 0;
             while (corners < 4 && f.index[corners] != 0) ++corners;
             for (int k = 0; k < corners; ++k) {
@@ -115,11 +126,11 @@ void read_mesh_vertices(DxfReader& r, RecordWriter& out, const char (&layer)[32]
     m = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(m), total / static_cast<std::size_t>(n)));
     const bool closed_m = (flags & 1) != 0, closed_n = (flags & 32) != 0;
     for (int i = 0; i < m; ++i)
-        write_mesh_line(out, layer, n, closed_n, [&](int k) -> const MeshVertex& {
+        write_mesh_line(out, layer, n, closed_n, [&](int k) -> const MeshPoint& {
             return points[std::size_t(i) * std::size_t(n) + std::size_t(k)];
         });
     for (int j = 0; j < n; ++j)
-        write_mesh_line(out, layer, m, closed_m, [&](int k) -> const MeshVertex& {
+        write_mesh_line(out, layer, m, closed_m, [&](int k) -> const MeshPoint& {
             return points[std::size_t(k) * std::size_t(n) + std::size_t(j)];
         });
 }

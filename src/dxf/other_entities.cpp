@@ -12,6 +12,8 @@ namespace {
 
 // Vertices of one MLINE or clip boundary kept; the rest of a longer (hostile) one is read past.
 constexpr std::size_t VERTEX_LIMIT = 65536;
+// Vertices of one MLINE kept (each with its elements' offsets: a few megabytes at the most).
+constexpr std::size_t MLINE_VERTEX_LIMIT = 16384;
 // Elements of one MLINE style drawn (a style has at most 16).
 constexpr std::size_t MLINE_ELEMENT_LIMIT = 16;
 
@@ -61,13 +63,18 @@ void read_mline(DxfReader& r, RecordWriter& out) {
     char layer[32]{};
     std::vector<Vertex> vertices;
     int flags = 0;
+    bool full = false;  // the vertices past the limit are read past whole
     read_value_groups(r, [&](int code, std::string_view v) {
+        if (full && code != 8 && code != 71) return;
         switch (code) {
             case 8: set_field(layer, v); break;
             case 71: flags = parse_int(v); break;
             case 11:
-                if (vertices.size() < VERTEX_LIMIT) vertices.emplace_back();
-                else return;
+                if (vertices.size() == MLINE_VERTEX_LIMIT) {
+                    full = true;
+                    return;
+                }
+                vertices.emplace_back();
                 set_axis(vertices.back().at, code, v);
                 break;
             case 21: if (!vertices.empty()) set_axis(vertices.back().at, code, v); break;
@@ -111,6 +118,7 @@ void read_image_frame(DxfReader& r, RecordWriter& out) {
     char layer[32]{};
     Point2 origin, u, v, size;
     std::vector<Point2> clip;
+    bool clip_full = false;
     read_value_groups(r, [&](int code, std::string_view value) {
         switch (code) {
             case 8: set_field(layer, value); break;
@@ -120,8 +128,9 @@ void read_image_frame(DxfReader& r, RecordWriter& out) {
             case 13: case 23: set_axis(size, code, value); break;
             case 14:
                 if (clip.size() < VERTEX_LIMIT) clip.push_back({parse_double(value), 0});
+                else clip_full = true;
                 break;
-            case 24: if (!clip.empty()) clip.back().y = parse_double(value); break;
+            case 24: if (!clip.empty() && !clip_full) clip.back().y = parse_double(value); break;
             default: break;
         }
     });

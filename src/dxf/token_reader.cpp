@@ -1,7 +1,7 @@
 #include "dxf/token_reader.h"
 
-#include "records/interrupt.h"
-#include "records/worker.h"
+#include "core/interrupt.h"
+#include "core/worker.h"
 
 #include <algorithm>
 #include <array>

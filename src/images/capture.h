@@ -8,7 +8,7 @@
 #include <string>
 
 #include "devices/devices.h"
-#include "records/view.h"
+#include "core/view.h"
 
 namespace zelk {
 

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-#include "records/worker.h"
+#include "core/worker.h"
 
 namespace zelk {
 namespace {

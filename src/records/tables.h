@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "records/view.h"
+#include "core/view.h"
 
 namespace zelk {
 

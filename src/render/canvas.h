@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "records/records.h"
-#include "records/view.h"
+#include "core/view.h"
 
 namespace zelk {
 

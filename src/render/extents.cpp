@@ -10,7 +10,7 @@
 #include "render/pass.h"
 #include "render/render_context.h"
 #include "text/text.h"
-#include "viewer/view_state.h"
+#include "core/view_state.h"
 
 namespace zelk {
 

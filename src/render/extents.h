@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "records/flags.h"
+#include "core/flags.h"
 #include "records/tables.h"
 #include "render/canvas.h"
 

@@ -17,9 +17,9 @@
 
 #include "devices/display.h"
 #include "devices/mouse.h"
-#include "records/interrupt.h"
+#include "core/interrupt.h"
 #include "records/records.h"
-#include "records/worker.h"
+#include "core/worker.h"
 #include "render/canvas.h"
 #include "render/layers.h"
 #include "render/render_context.h"

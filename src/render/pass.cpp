@@ -8,7 +8,7 @@
 
 #include "devices/display.h"
 #include "devices/mouse.h"
-#include "records/interrupt.h"
+#include "core/interrupt.h"
 #include "records/plane_map.h"
 #include "records/record_io.h"
 #include "render/drawers.h"

@@ -6,7 +6,7 @@
 
 #include "records/records.h"
 #include "render/drawers.h"
-#include "records/view.h"
+#include "core/view.h"
 
 namespace zelk {
 

@@ -12,11 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "records/flags.h"
+#include "core/flags.h"
 #include "records/tables.h"
 #include "render/canvas.h"
 #include "render/drawers.h"
-#include "viewer/view_state.h"
+#include "core/view_state.h"
 
 namespace zelk {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "devices/data_files.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 
 namespace zelk {
 namespace {
@@ -136,7 +136,7 @@ void load_font(BitmapFont& font, std::string_view file_name, std::FILE* console)
         release_font(font);
         std::fputs(failure.message.c_str(), console);
         std::fflush(console);
-        throw ProgramExit{7};
+        throw ProgramExit{EXIT_FONT};
     }
 }
 

@@ -11,7 +11,7 @@
 
 #include "devices/display.h"
 #include "records/records.h"
-#include "records/view.h"
+#include "core/view.h"
 #include "text/font.h"
 
 namespace zelk {

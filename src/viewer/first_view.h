@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "records/flags.h"
+#include "core/flags.h"
 #include "records/tables.h"
-#include "records/view.h"
+#include "core/view.h"
 #include "render/extents.h"
 
 namespace zelk {

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "records/view.h"
+#include "core/view.h"
 
 namespace zelk {
 

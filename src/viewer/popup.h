@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/view.h"
+#include "core/view.h"
 #include "viewer/panel.h"
 
 namespace zelk {

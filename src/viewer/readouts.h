@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "records/view.h"
+#include "core/view.h"
 
 namespace zelk {
 

@@ -5,7 +5,7 @@
 
 #include "devices/display.h"
 #include "devices/mouse.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 #include "render/grid.h"
 #include "images/resource.h"
 #include "render/render_context.h"
@@ -48,7 +48,7 @@ void enter_mode(RenderContext& ctx) {
     if (!enter_graphics_mode(ctx.display)) {
         std::fputs("ZELK requires a 640x480x16 color VGA display.", ctx.console);
         std::fflush(ctx.console);
-        throw ProgramExit{5};
+        throw ProgramExit{EXIT_NO_DISPLAY};
     }
 }
 

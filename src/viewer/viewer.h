@@ -7,12 +7,12 @@
 #include <filesystem>
 
 #include "images/capture.h"
-#include "records/flags.h"
+#include "core/flags.h"
 #include "records/tables.h"
-#include "records/view.h"
+#include "core/view.h"
 #include "render/render_context.h"
 #include "viewer/screen_layout.h"
-#include "viewer/view_state.h"
+#include "core/view_state.h"
 
 namespace zelk {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <optional>
 
-#include "records/view.h"
+#include "core/view.h"
 
 namespace zelk {
 

@@ -15,7 +15,7 @@
 #include "app/app.h"
 #include "app/process.h"
 #include "program_fixtures.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 
 namespace zelk {
 namespace {

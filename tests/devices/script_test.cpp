@@ -16,8 +16,8 @@
 #include "support/headless_options.h"
 #include "support/png_reader.h"
 #include "support/temp_dir.h"
-#include "records/interrupt.h"
-#include "records/program_exit.h"
+#include "core/interrupt.h"
+#include "core/program_exit.h"
 
 namespace zelk {
 namespace {

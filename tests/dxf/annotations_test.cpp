@@ -293,6 +293,25 @@ TEST(Leaders, VerticesAndArrowhead) {
     EXPECT_NEAR(arrow_of(solids(plain)[0]).length, 0.18, 1e-5);
 }
 
+// A leader of more points than are kept draws the first 65536 of them, none of the later
+// values moved onto them.
+TEST(Leaders, PointsPastTheLimitAreReadPast) {
+    std::string leader = dxf_lines({"0", "LEADER", "8", "0", "71", "0"});
+    for (int i = 0; i < 70000; ++i) leader += "10\n" + std::to_string(i) + "\n20\n" + std::to_string(i < 65536 ? 1 : 9) + "\n";
+    const auto recs = records_of(leader);
+    std::size_t vertices = 0;
+    float last_x = -1;
+    for (const Record& r : recs) {
+        ASSERT_EQ(r.kind, 2);
+        // Chained records share their ends: count each record's vertices but its first.
+        vertices += r.vertices.size() - (vertices == 0 ? 0 : 1);
+        for (const VertexRecord& v : r.vertices) EXPECT_EQ(v.y, 1.0f);
+        last_x = r.vertices.back().x;
+    }
+    EXPECT_EQ(vertices, 65536u);
+    EXPECT_EQ(last_x, 65535.0f);
+}
+
 std::string linear_dimension(const std::string& block, const std::string& text) {
     return dxf_lines({"0", "DIMENSION", "8", "DIMS", "2", block, "10", "20", "20", "30", "11", "15", "21", "30.5",
                       "70", "32", "1", text, "13", "10", "23", "20", "14", "20", "24", "20", "50", "0"});

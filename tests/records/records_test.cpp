@@ -14,7 +14,7 @@
 #include "records/record_io.h"
 #include "records/records.h"
 #include "records/tables.h"
-#include "records/worker.h"
+#include "core/worker.h"
 
 namespace zelk {
 namespace {

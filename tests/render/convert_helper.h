@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dxf/dxf_reader.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 #include "records/record_io.h"
 #include "recording_canvas.h"
 

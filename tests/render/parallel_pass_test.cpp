@@ -18,7 +18,7 @@
 #include "convert_helper.h"
 #include "support/record_files.h"
 #include "test_drawings.h"
-#include "records/interrupt.h"
+#include "core/interrupt.h"
 #include "render/parallel_pass.h"
 #include "render/pass.h"
 #include "placed_drawings.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "records/interrupt.h"
+#include "core/interrupt.h"
 #include "render/insert_transform.h"
 #include "render/pass.h"
 #include "text/text.h"

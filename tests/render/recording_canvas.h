@@ -6,12 +6,12 @@
 
 #include "devices/display.h"
 #include "devices/mouse.h"
-#include "records/flags.h"
+#include "core/flags.h"
 #include "records/tables.h"
 #include "render/canvas.h"
 #include "render/render_context.h"
 #include "text/text.h"
-#include "viewer/view_state.h"
+#include "core/view_state.h"
 
 namespace zelk::test {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gendxf.h"
-#include "records/view.h"
+#include "core/view.h"
 
 namespace zelk::test {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dxf/dxf_reader.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 #include "records/record_io.h"
 #include "support/temp_dir.h"
 

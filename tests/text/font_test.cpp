@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 #include "support/temp_dir.h"
 #include "text/font.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "devices/display.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 #include "support/temp_dir.h"
 #include "text/text.h"
 

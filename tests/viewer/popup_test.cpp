@@ -14,7 +14,7 @@
 #include "support/headless_options.h"
 #include "images/resource.h"
 #include "support/png_reader.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 #include "records/record_io.h"
 #include "records/records.h"
 #include "records/tables.h"

@@ -7,7 +7,7 @@
 
 #include "devices/display.h"
 #include "devices/mouse.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 #include "render/render_context.h"
 #include "text/text.h"
 #include "viewer/setup_view.h"

@@ -8,7 +8,7 @@
 #include "viewer/pointer_shapes.h"
 #include "viewer/readouts.h"
 #include "viewer/screen_layout.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 #include "support/temp_dir.h"
 #include "viewer_rig.h"
 

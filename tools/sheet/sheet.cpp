@@ -9,7 +9,7 @@
 #include "devices/devices.h"
 #include "devices/display.h"
 #include "images/resource.h"
-#include "records/program_exit.h"
+#include "core/program_exit.h"
 #include "text/text.h"
 
 namespace {

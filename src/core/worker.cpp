@@ -1,4 +1,4 @@
-#include "records/worker.h"
+#include "core/worker.h"
 
 #include <signal.h>
 

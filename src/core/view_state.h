@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "records/view.h"
+#include "core/view.h"
 
 namespace zelk {
 

@@ -4,15 +4,14 @@
 #pragma once
 #include <csignal>
 
-#include "records/program_exit.h"
+#include "core/exit_codes.h"
+#include "core/program_exit.h"
 
 namespace zelk {
 
 // The signal number, 0 while none came. Written by the handler only.
 inline volatile std::sig_atomic_t pending_signal = 0;
 
-// The exit status of a run ended by a signal: 128 + its number.
-constexpr int SIGNAL_STATUS_BASE = 128;
 inline bool is_signal_status(int code) { return code > SIGNAL_STATUS_BASE && code < SIGNAL_STATUS_BASE + 65; }
 
 // Throws ProgramExit{128 + signal} once a signal has come; otherwise does nothing. Cheap enough
