@@ -134,6 +134,75 @@ write("dxf_convert", "later_releases.dxf",
           (0, "INSERT"), (8, "0"), (2, "LATER"), (10, "5"), (20, "5"), (41, "0.5"), (42, "0.5"), (50, "45"),
           (0, "ENDSEC"), (0, "EOF")) + "\x00")
 
+# Hatches: solid with an island, a pattern of dashes round a bulged path, an edge path of all
+# four edge kinds, a gradient, a text box, one in a block; then hostile ones: no spacing, an
+# offset of 1e-30, dashes of 1e-30, numbers beyond every range, thousands of edges.
+def poly_path(pts, flags=3):
+    out = [(92, str(flags | 2)), (72, "1"), (73, "1"), (93, str(len(pts)))]
+    for x, y, b in pts:
+        out += [(10, "%g" % x), (20, "%g" % y), (42, "%g" % b)]
+    return out + [(97, "0")]
+
+
+def hatch(paths, pattern=None, extra=()):
+    out = [(0, "HATCH"), (5, "3A"), (100, "AcDbEntity"), (8, "WALLS"), *extra, (100, "AcDbHatch"),
+           (10, "0"), (20, "0"), (30, "0"), (210, "0"), (220, "0"), (230, "1"),
+           (2, "SOLID" if pattern is None else "USER"), (70, "1" if pattern is None else "0"), (71, "0"),
+           (91, str(len(paths)))]
+    for p in paths:
+        out += p
+    out += [(75, "0"), (76, "1")]
+    if pattern is not None:
+        out += [(52, "0"), (41, "1"), (77, "0"), (78, str(len(pattern)))]
+        for angle, bx, by, ox, oy, dashes in pattern:
+            out += [(53, angle), (43, bx), (44, by), (45, ox), (46, oy), (79, str(len(dashes)))]
+            out += [(49, d) for d in dashes]
+    return out + [(98, "0")]
+
+
+SQUARE = poly_path([(1, 1, 0), (30, 1, 0), (30, 25, 0.4), (1, 25, 0)])
+ISLAND = poly_path([(10, 10, 0), (20, 10, 0), (20, 18, -1), (10, 18, 0)], 16)
+EDGES = [(92, "1"), (93, "4"),
+         (72, "1"), (10, "32"), (20, "1"), (11, "39"), (21, "1"),
+         (72, "2"), (10, "39"), (20, "5"), (40, "4"), (50, "270"), (51, "90"), (73, "1"),
+         (72, "3"), (10, "35.5"), (20, "9"), (11, "3.5"), (21, "0"), (40, "0.5"), (50, "0"), (51, "180"),
+         (73, "0"),
+         (72, "4"), (94, "2"), (73, "1"), (74, "0"), (95, "6"), (96, "3"),
+         (40, "0"), (40, "0"), (40, "0"), (40, "1"), (40, "1"), (40, "1"),
+         (10, "32"), (20, "9"), (42, "1"), (10, "30"), (20, "5"), (42, "0.7"), (10, "32"), (20, "1"), (42, "1"),
+         (97, "0")]
+TEXT_BOX = poly_path([(3, 3, 0), (8, 3, 0), (8, 5, 0), (3, 5, 0)], 8)
+BRICK = [("0", "0", "0", "0", "1.5", []), ("90", "0", "0", "1.5", "1.5", ["1.5", "-1.5"])]
+GRADIENT = [(450, "1"), (451, "0"), (452, "0"), (453, "2"), (463, "0"), (63, "5"), (421, "255"),
+            (463, "1"), (63, "2"), (470, "LINEAR")]
+write("dxf_convert", "hatches.dxf",
+      dxf((0, "SECTION"), (2, "HEADER"), (9, "$FILLMODE"), (70, "1"), (0, "ENDSEC"),
+          (0, "SECTION"), (2, "BLOCKS"), (0, "BLOCK"), (8, "0"), (2, "HATCHED"), (70, "0"), (10, "0"), (20, "0"),
+          *hatch([SQUARE], BRICK), (0, "ENDBLK"), (0, "ENDSEC"),
+          (0, "SECTION"), (2, "ENTITIES"),
+          *hatch([SQUARE, ISLAND], extra=[(62, "1")]),
+          *hatch([SQUARE, TEXT_BOX], [("45", "0", "0", "-0.7", "0.7", ["1", "-0.5", "0"])]),
+          *hatch([EDGES], BRICK),
+          *hatch([SQUARE], [("45", "0", "0", "-0.7", "0.7", [])]) + GRADIENT,
+          (0, "INSERT"), (8, "0"), (2, "HATCHED"), (10, "5"), (20, "5"), (41, "0.5"), (42, "-2"), (50, "30"),
+          (0, "ENDSEC"), (0, "EOF")) + "\x00")
+MANY_EDGES = [(92, "1"), (93, "1000000")]
+for i in range(3000):
+    MANY_EDGES += [(72, "1"), (10, str(i % 40)), (20, str(i % 7)), (11, str((i + 1) % 40)), (21, str(i % 5))]
+write("dxf_convert", "hostile_hatches.dxf",
+      dxf((0, "SECTION"), (2, "HEADER"), (9, "$FILLMODE"), (70, "1"), (0, "ENDSEC"),
+          (0, "SECTION"), (2, "ENTITIES"),
+          *hatch([SQUARE], [("45", "0", "0", "0", "0", [])]),
+          *hatch([SQUARE], [("0", "0", "0", "0", "1e-30", [])]),
+          *hatch([SQUARE], [("0", "1e30", "-1e30", "0", "1", ["1e-30", "-1e-30"])]),
+          *hatch([SQUARE], [("nan", "inf", "0", "1e999", "-1e999", ["0"])]),
+          *hatch([poly_path([(0, 0, 1e300), (1e38, 0, 0), (1e999, 5, 0), (0, 1e38, -1e38)])]),
+          *hatch([MANY_EDGES], [("30", "0", "0", "0", "0.05", ["0.1", "-0.1"])]),
+          *hatch([[(92, "1"), (93, "3"), (72, "4"), (94, "99"), (95, "-4"), (96, "2"), (40, "1"), (40, "0"),
+                   (10, "0"), (20, "0"), (10, "9"), (20, "9"), (72, "3"), (40, "0"), (11, "0"), (21, "0"),
+                   (72, "2"), (40, "-5"), (50, "1e308"), (51, "-1e308")]]),
+          (0, "HATCH"), (8, "CUT"), (91, "1"), (92, "2"), (93, "5"), (10, "1"),
+          (0, "ENDSEC"), (0, "EOF")) + "\x00")
 
 # Annotations and the rest: dimensions with and without their block, a leader, a multileader,
 # attributes after an insert, a 3DFACE, both meshes, an XLINE and a RAY, an MLINE, frames, a
@@ -286,6 +355,23 @@ write("record_pass", "polyline_101", pass_input(
     + rec_polyline([(0, 1, 1)], 0, count=3000) + b"\x0a", b"", 2, W))
 write("record_pass", "stray_bytes", pass_input(b"\x00\xff\x0b\x0c\x0d" + rec_point(1, 1) + b"\x63",
                                                b"\x0a\x0a" + rec_point(2, 2), 0, W))
+
+def rec_fill(rings, pieces, flags, lay="0", colour=-1, counts=None):
+    points = [v for ring in rings for v in ring]
+    n = counts or (len(rings), len(points) // 2, len(pieces) // 4)
+    out = b"\x21" + layer(lay) + struct.pack("<hh3i", colour, flags, *n)
+    out += b"".join(struct.pack("<i", len(r) // 2) for r in rings)
+    return out + struct.pack("<%df" % len(points), *points) + struct.pack("<%df" % len(pieces), *pieces)
+
+
+FILLS = (rec_fill([[10, 10, 90, 10, 90, 90, 10, 90], [30, 30, 70, 30, 70, 70, 30, 70]], [], 1, "A", 12)
+         + rec_fill([[10, 10, 50, 95, 90, 10]], [10, 20, 90, 20, 30, 40, 70, 40], 0)
+         + rec_fill([[0, 0, 1e38, 0, float("inf"), 50, float("nan"), 9]], [0, 0, -1e38, 1e38], 2, "OFF")
+         + rec_fill([[1, 1, 9, 1, 5, 9]], [], 1, counts=(5, 3, 0))
+         + rec_fill([[1, 1, 9, 1, 5, 9]], [], 1, counts=(-1, 3, 0)) + b"\x0a")
+write("record_pass", "fills", pass_input(FILLS, rec_fill([[0, 0, 4, 0, 2, 3]], [0, 1, 4, 1], 1) + b"\x0c", 0, W))
+write("record_pass", "fill_counts_beyond_the_file", pass_input(
+    rec_line(0, 0, 9, 9) + rec_fill([], [], 1, counts=(10000, 100000, 20000)) + rec_point(1, 1), b"", 0, W))
 
 # ---- Fonts --------------------------------------------------------------------------------
 

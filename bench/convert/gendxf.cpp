@@ -1,7 +1,9 @@
 #include "gendxf.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace zelk::bench {
 namespace {
@@ -184,6 +186,140 @@ void block_entities(Writer& w, Random& r, int b) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PatternDef {
+    const char* name;
+    // angle, base x, base y, offset x, offset y (before turning and scaling), dashes
+    struct Line {
+        double angle, bx, by, ox, oy;
+        std::vector<double> dashes;
+    };
+    std::vector<Line> lines;
+};
+
+const PatternDef kPatterns[] = {
+    {"ANSI31", {{45, 0, 0, 0, 3.175, {}}}},
+    {"ANSI37", {{45, 0, 0, 0, 3.175, {}}, {135, 0, 0, 0, 3.175, {}}}},
+    {"BRICK", {{0, 0, 0, 0, 6.35, {}}, {90, 0, 0, 6.35, 6.35, {6.35, -6.35}}}},
+    {"DASH", {{0, 0, 0, 3.175, 3.175, {3.175, -3.175}}}},
+};
+
+// One room's hatch: its boundary as one polyline path, or as an edge path with an arc end.
+void entity_hatch(Writer& w, Random& r, int index, double x, double y, double sx, double sy) {
+    const PatternDef& p = kPatterns[r.below(4)];
+    const double angle = 15.0 * r.below(6), scale = r.uniform(0.5, 2);
+    const bool island = index % 10 == 0, arc = index % 5 == 0;
+    w.group(0, "HATCH");
+    w.group(8, "HATCH");
+    w.point(10, 0, 0);
+    w.real(210, 0);
+    w.real(220, 0);
+    w.real(230, 1);
+    w.group(2, p.name);
+    w.group(70, 0);
+    w.group(71, 0);
+    w.group(91, island ? 2 : 1);
+    if (arc) {
+        // Three sides and a half circle over the fourth, in order round the room.
+        w.group(92, 1);
+        w.group(93, 4);
+        auto line = [&](double x1, double y1, double x2, double y2) {
+            w.group(72, 1);
+            w.real(10, x1);
+            w.real(20, y1);
+            w.real(11, x2);
+            w.real(21, y2);
+        };
+        line(x, y, x + sx, y);
+        w.group(72, 2);
+        w.real(10, x + sx);
+        w.real(20, y + sy / 2);
+        w.real(40, sy / 2);
+        w.real(50, 270);
+        w.real(51, 90);
+        w.group(73, 1);
+        line(x + sx, y + sy, x, y + sy);
+        line(x, y + sy, x, y);
+    } else {
+        w.group(92, 3);
+        w.group(72, 0);
+        w.group(73, 1);
+        w.group(93, 4);
+        for (int c = 0; c < 4; ++c) {
+            w.real(10, x + (c == 1 || c == 2 ? sx : 0));
+            w.real(20, y + (c >= 2 ? sy : 0));
+        }
+    }
+    w.group(97, 0);
+    if (island) {
+        w.group(92, 18);
+        w.group(72, 0);
+        w.group(73, 1);
+        w.group(93, 4);
+        for (int c = 0; c < 4; ++c) {
+            w.real(10, x + sx * (c == 1 || c == 2 ? 0.6 : 0.4));
+            w.real(20, y + sy * (c >= 2 ? 0.6 : 0.4));
+        }
+        w.group(97, 0);
+    }
+    w.group(75, 0);
+    w.group(76, 1);
+    w.real(52, angle);
+    w.real(41, scale);
+    w.group(77, 0);
+    w.group(78, int(p.lines.size()));
+    const double turn = angle / 180.0 * 3.14159265358979323846;
+    for (const PatternDef::Line& l : p.lines) {
+        const double a = (l.angle + angle) / 180.0 * 3.14159265358979323846;
+        // The offset is given along and across the line's own direction.
+        const double ox = (l.ox * std::cos(a) - l.oy * std::sin(a)) * scale;
+        const double oy = (l.ox * std::sin(a) + l.oy * std::cos(a)) * scale;
+        w.real(53, l.angle + angle);
+        w.real(43, (l.bx * std::cos(turn) - l.by * std::sin(turn)) * scale);
+        w.real(44, (l.bx * std::sin(turn) + l.by * std::cos(turn)) * scale);
+        w.real(45, ox);
+        w.real(46, oy);
+        w.group(79, int(l.dashes.size()));
+        for (double d : l.dashes) w.real(49, d * scale);
+    }
+    w.group(98, 0);
+}
+
+}  // namespace
+
+std::uint64_t generate_hatch_dxf(std::FILE* out, int count, bool hatches, std::uint32_t seed) {
+    Writer w{out};
+    Random r{seed};
+    const int columns = 100;
+    w.group(0, "SECTION");
+    w.group(2, "HEADER");
+    w.group(9, "$LIMMIN");
+    w.real(10, 0);
+    w.real(20, 0);
+    w.group(9, "$LIMMAX");
+    w.real(10, columns * 60.0);
+    w.real(20, (count / columns + 1) * 45.0);
+    w.group(0, "ENDSEC");
+    w.group(0, "SECTION");
+    w.group(2, "ENTITIES");
+    for (int i = 0; i < count; ++i) {
+        const double x = (i % columns) * 60.0, y = (i / columns) * 45.0;
+        const double sx = r.uniform(30, 55), sy = r.uniform(20, 40);
+        const double c[5][2] = {{x, y}, {x + sx, y}, {x + sx, y + sy}, {x, y + sy}, {x, y}};
+        for (int k = 0; k < 4; ++k) {
+            w.group(0, "LINE");
+            w.group(8, "WALLS");
+            w.point(10, c[k][0], c[k][1]);
+            w.point(11, c[k + 1][0], c[k + 1][1]);
+        }
+        if (hatches) entity_hatch(w, r, i, x, y, sx, sy);
+    }
+    w.group(0, "ENDSEC");
+    w.group(0, "EOF");
+    return w.bytes;
+}
 
 std::uint64_t generate_dxf(std::FILE* out, double megabytes, std::uint32_t seed) {
     Random r{seed};

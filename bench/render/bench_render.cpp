@@ -37,6 +37,12 @@ double seconds_since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
+// The rings and pieces after a Fill record's header.
+bool skip_fill_payload(zelk::RecordReader& reader, const std::uint8_t* header) {
+    std::vector<std::uint8_t> payload(zelk::fill_payload_size(zelk::decode_fill_header(header)));
+    return payload.empty() || reader.read_exact(payload.data(), payload.size());
+}
+
 // Reading "out.rdx" once, record by record, as a pass does but with no drawing at all.
 std::uint64_t read_records(std::FILE* file) {
     std::rewind(file);
@@ -53,6 +59,8 @@ std::uint64_t read_records(std::FILE* file) {
             std::uint8_t v[zelk::kVertexRecordSize];
             for (int i = 0; i < p.vertex_count; ++i)
                 if (!reader.read_exact(v, sizeof v)) return records;
+        } else if (kind == int(zelk::RecordKind::Fill) && !skip_fill_payload(reader, body.data())) {
+            return records;
         }
     }
     return records;
@@ -92,6 +100,8 @@ std::uint64_t count_entities(const std::string& dir, std::FILE* file, int end_ki
             std::uint8_t v[zelk::kVertexRecordSize];
             for (int i = 0; i < p.vertex_count; ++i)
                 if (!reader.read_exact(v, sizeof v)) return n;
+        } else if (kind == int(zelk::RecordKind::Fill)) {
+            if (!skip_fill_payload(reader, body.data())) return n;
         } else if (kind == 9) {
             const zelk::InsertRecord ins = zelk::decode_insert(body.data());
             n += count_block(dir, zelk::block_file_name(zelk::field_string(ins.block_name)), memo, chain);

@@ -177,6 +177,15 @@ void flood_fill_inside_w(Display&, double x, double y, int boundary, double x1, 
 // viewport fills exactly as flood_fill_inside_w; a quad wholly beyond it fills nothing.
 void flood_fill_quad_w(Display&, double x, double y, int boundary, const double (&xy)[8]);
 
+// The area bounded by `rings` closed rings of world points (x, y pairs in one array, ring i of
+// sizes[i] points, each closed back to its first point), by the even-odd rule: a pixel is
+// painted in the current colour when its centre lies inside an odd number of rings; an edge
+// through a centre counts on its right-hand side only, so two areas that share an edge share
+// no pixel. Clipped to the viewport. A ring with a point that maps to no finite pixel is left
+// out. Does not read the screen, so it needs no outline and is seeded nowhere. Counts
+// DISPLAY_CALL_WORK and one unit per eight pixels painted, as a flood fill does.
+void fill_polygon_w(Display&, const double* xy, const int* sizes, int rings);
+
 // Text window on the 30x80 grid of 8x16 cells, and writing a string at the text position
 // in the text colour (code page 437 bytes).
 void set_text_window(Display&, int row1, int col1, int row2, int col2);

@@ -95,6 +95,7 @@ bool read_entity(DxfReader& r, RecordWriter& out) {
         case RecordKind::Ellipse: read_ellipse(r, out); return true;
         case RecordKind::Spline: read_spline(r, out); return true;
         case RecordKind::MText: read_mtext(r, out); return true;
+        case RecordKind::Hatch: read_hatch(r, out); return true;
         case RecordKind::Dimension: read_dimension(r, out); return true;
         case RecordKind::Leader: read_leader(r, out); return true;
         case RecordKind::MultiLeader: read_multileader(r, out); return true;

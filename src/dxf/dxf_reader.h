@@ -107,6 +107,8 @@ void read_lwpolyline(DxfReader& reader, RecordWriter& out);
 void read_ellipse(DxfReader& reader, RecordWriter& out);
 void read_spline(DxfReader& reader, RecordWriter& out);
 void read_mtext(DxfReader& reader, RecordWriter& out);
+// HATCH into one Fill record: the boundary paths as rings, the pattern as line pieces.
+void read_hatch(DxfReader& reader, RecordWriter& out);
 // Annotations and the rest, into the records above (RAY and XLINE into their own record).
 void read_dimension(DxfReader& reader, RecordWriter& out);
 void read_leader(DxfReader& reader, RecordWriter& out);
@@ -212,6 +214,28 @@ std::vector<Point2> spline_points(int degree, std::vector<double> knots, const s
 // A SPLINE that has only fit points: a smooth curve through them (several chords between
 // each two), closed back to the first one when `closed`.
 std::vector<Point2> fit_points_curve(const std::vector<Point2>& fits, bool closed);
+
+// One line of a hatch pattern as the HATCH stores it, already turned and scaled: its angle
+// (degrees), a point it passes through, the step from one line of the family to the next,
+// and its dashes (a length drawn, a negative one a gap, 0 a dot); no dashes is a full line.
+struct HatchPatternLine {
+    double angle = 0;
+    Point2 base, offset;
+    std::vector<double> dashes;
+};
+struct HatchPiece {
+    Point2 a, b;
+};
+// A pattern that would put more pieces than this into one hatch is drawn as its boundary:
+// at this many a hatch already takes the pass longer than a thousand plain ones. The
+// crossings of the pattern's lines with the boundary are bounded too, so a pattern of lines
+// far closer than a pixel is found out before its pieces are worked out.
+constexpr std::int32_t HATCH_MAX_PIECES = FILL_MAX_LINES;
+constexpr std::size_t HATCH_MAX_CROSSINGS = 8 * std::size_t(HATCH_MAX_PIECES);
+// The pieces of the pattern inside the rings by the even-odd rule. False when the pattern
+// is too dense for the bounds above, or its lines have no spacing or no number at all.
+bool hatch_pattern_pieces(const std::vector<std::vector<Point2>>& rings, const std::vector<HatchPatternLine>& lines,
+                          std::vector<HatchPiece>& pieces);
 
 // The lines of an MTEXT value: split at its \P breaks, formatting codes removed, \~ as a
 // blank, Unicode escapes and UTF-8 turned into the fonts' code page where it has the

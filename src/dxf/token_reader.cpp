@@ -218,7 +218,7 @@ bool DxfInput::scan_line(const char*& view, std::size_t& length, char* copy, std
 }
 
 RecordKind keyword_code(std::string_view token) {
-    static constexpr std::array<std::pair<std::string_view, RecordKind>, 44> kKeywords{{
+    static constexpr std::array<std::pair<std::string_view, RecordKind>, 45> kKeywords{{
         {"LINE", RecordKind::Line},           {"POLYLINE", RecordKind::Polyline},
         {"TEXT", RecordKind::Text},           {"CIRCLE", RecordKind::Circle},
         {"ARC", RecordKind::Arc},             {"TRACE", RecordKind::Trace},
@@ -241,6 +241,7 @@ RecordKind keyword_code(std::string_view token) {
         {"MLINE", RecordKind::MLine},         {"WIPEOUT", RecordKind::Wipeout},
         {"IMAGE", RecordKind::Image},         {"ACAD_TABLE", RecordKind::AcadTable},
         {"TOLERANCE", RecordKind::Tolerance}, {"SHAPE", RecordKind::Shape},
+        {"HATCH", RecordKind::Hatch},
     }};
     // Most tokens are numbers; no keyword starts with a digit other than 3DFACE.
     if (token.empty() || (token[0] >= '0' && token[0] <= '9' && token[0] != '3')) return RecordKind::Unknown;

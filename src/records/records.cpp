@@ -269,6 +269,68 @@ PolylineRecord decode_polyline(const std::uint8_t* in) {
     return r;
 }
 
+void encode(const FillHeader& h, std::uint8_t* out) {
+    Out o{out};
+    o.chars(h.layer, 32);
+    o.i16(h.colour);
+    o.i16(h.flags);
+    for (const std::int32_t n : {h.ring_count, h.point_count, h.line_count}) {
+        o.u16(static_cast<std::uint16_t>(static_cast<std::uint32_t>(n)));
+        o.u16(static_cast<std::uint16_t>(static_cast<std::uint32_t>(n) >> 16));
+    }
+}
+
+FillHeader decode_fill_header(const std::uint8_t* in) {
+    FillHeader h;
+    In i{in};
+    i.chars(h.layer, 32);
+    h.colour = i.i16();
+    h.flags = i.i16();
+    auto count = [&i](std::int32_t limit) {
+        const std::uint32_t lo = i.u16(), hi = i.u16();
+        return std::clamp(static_cast<std::int32_t>(lo | (hi << 16)), std::int32_t{0}, limit);
+    };
+    h.ring_count = count(FILL_MAX_RINGS);
+    h.point_count = count(FILL_MAX_POINTS);
+    h.line_count = count(FILL_MAX_LINES);
+    return h;
+}
+
+std::size_t fill_payload_size(const FillHeader& h) {
+    return std::size_t(h.ring_count) * 4 + std::size_t(h.point_count) * 8 + std::size_t(h.line_count) * 16;
+}
+
+void encode_fill(FillHeader header, const FillPayload& payload, std::vector<std::uint8_t>& out) {
+    header.ring_count = std::int32_t(payload.ring_sizes.size());
+    header.point_count = std::int32_t(payload.points.size() / 2);
+    header.line_count = std::int32_t(payload.lines.size() / 4);
+    const std::size_t at = out.size();
+    out.resize(at + kFillHeaderSize + fill_payload_size(header));
+    encode(header, out.data() + at);
+    Out o{out.data() + at + kFillHeaderSize};
+    for (const std::int32_t n : payload.ring_sizes) {
+        o.u16(static_cast<std::uint16_t>(static_cast<std::uint32_t>(n)));
+        o.u16(static_cast<std::uint16_t>(static_cast<std::uint32_t>(n) >> 16));
+    }
+    for (std::size_t i = 0; i < 2 * std::size_t(header.point_count); ++i) o.f32(payload.points[i]);
+    for (std::size_t i = 0; i < 4 * std::size_t(header.line_count); ++i) o.f32(payload.lines[i]);
+}
+
+void decode_fill_payload(const FillHeader& h, const std::uint8_t* in, FillPayload& into) {
+    In i{in};
+    into.ring_sizes.resize(std::size_t(h.ring_count));
+    std::int32_t left = h.point_count;
+    for (std::int32_t& size : into.ring_sizes) {
+        const std::uint32_t lo = i.u16(), hi = i.u16();
+        size = std::clamp(static_cast<std::int32_t>(lo | (hi << 16)), std::int32_t{0}, left);
+        left -= size;
+    }
+    into.points.resize(2 * std::size_t(h.point_count));
+    for (float& v : into.points) v = i.f32();
+    into.lines.resize(4 * std::size_t(h.line_count));
+    for (float& v : into.lines) v = i.f32();
+}
+
 void encode(const InfiniteLineRecord& r, std::uint8_t* out) {
     Out o{out};
     o.f32(r.x);
@@ -307,6 +369,7 @@ std::size_t record_body_size(int kind) {
         case 8: return kPointRecordSize;
         case 9: return kInsertRecordSize;
         case 40: return kInfiniteLineRecordSize;
+        case int(RecordKind::Fill): return kFillHeaderSize;
         default: return 0;
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelk {
 
@@ -17,7 +18,9 @@ enum class RecordKind : std::int8_t {
     Layer = 15, LimMin = 16, LimMax = 17, FillMode = 18, GridMode = 19, GridUnit = 20,
     AcadVer = 21, TdCreate = 22, TdUpdate = 23, TdInDwg = 24, Face3d = 25,
     // Entities of later releases: keyword codes only, converted into the records above.
-    LwPolyline = 26, Ellipse = 27, Spline = 28, MText = 29,
+    LwPolyline = 26, Ellipse = 27, Spline = 28, MText = 29, Hatch = 32,
+    // A hatch as drawn: its boundary rings, filled or not, and its pattern's line pieces.
+    Fill = 33,
     // Annotations and the rest of what later drawings hold, converted into the records above,
     // except XLINE (and RAY), which has a record of its own: a line without ends is drawn
     // across whatever view is shown. SHAPE is a keyword only, so that it is passed over whole.
@@ -109,6 +112,46 @@ constexpr std::size_t kVertexRecordSize = 18, kLineRecordSize = 56, kCircleRecor
                       kSolidRecordSize = 80, kInsertRecordSize = 72, kTextRecordSize = 214,
                       kPolylineRecordSize = 1838, kInfiniteLineRecordSize = 58;
 
+// A HATCH as the pass draws it: a fixed header, then `ring_count` ring sizes (int32 each),
+// `point_count` boundary points (x, y floats) in ring order, and `line_count` pattern pieces
+// (x1, y1, x2, y2 floats). The rings together bound the hatched area by the even-odd rule.
+// FILL_SOLID: the area is filled in its colour when fill display is on and fast display off,
+// and outlined otherwise. FILL_OUTLINE: the rings are drawn as lines (a pattern too dense to
+// draw). The pieces are drawn as lines in every case.
+constexpr std::int16_t FILL_SOLID = 1, FILL_OUTLINE = 2;
+// Bounds of one record, so that no hatch can make a record the pass cannot hold: what the
+// converter keeps of a larger hatch, and what a reader takes a larger count in a file for.
+constexpr std::int32_t FILL_MAX_RINGS = 10'000, FILL_MAX_POINTS = 100'000, FILL_MAX_LINES = 20'000;
+// The colour field: a palette index, or FILL_LAYER_COLOUR for the layer's.
+constexpr std::int16_t FILL_LAYER_COLOUR = -1;
+
+struct FillHeader {
+    char layer[32]{};
+    std::int16_t colour = FILL_LAYER_COLOUR;
+    std::int16_t flags = 0;
+    std::int32_t ring_count = 0, point_count = 0, line_count = 0;
+};
+
+constexpr std::size_t kFillHeaderSize = 48;
+
+void encode(const FillHeader&, std::uint8_t* out);
+// The counts are held to 0 and the bounds above, so that every reader of a record file steps
+// over the same bytes, whatever a damaged file holds.
+FillHeader decode_fill_header(const std::uint8_t* in);
+// The bytes that follow the header of `h`.
+std::size_t fill_payload_size(const FillHeader& h);
+
+// What follows the header: x, y pairs of the points and x1, y1, x2, y2 of the pieces.
+struct FillPayload {
+    std::vector<std::int32_t> ring_sizes;
+    std::vector<float> points, lines;
+};
+// The header (with the payload's counts) and the payload, appended to `out`.
+void encode_fill(FillHeader header, const FillPayload& payload, std::vector<std::uint8_t>& out);
+// The fill_payload_size(h) bytes at `in` into `into` (its memory is used again). The ring
+// sizes share out the points: in a damaged file they are held to the points there are.
+void decode_fill_payload(const FillHeader& h, const std::uint8_t* in, FillPayload& into);
+
 // encode writes exactly the record's size in bytes (little-endian, IEEE single); decode reads it.
 void encode(const VertexRecord&, std::uint8_t* out);
 void encode(const LineRecord&, std::uint8_t* out);
@@ -150,7 +193,8 @@ TextRecord decode_text(const std::uint8_t* in);
 PolylineRecord decode_polyline(const std::uint8_t* in);
 InfiniteLineRecord decode_infinite_line(const std::uint8_t* in);
 
-// Body bytes after the kind byte for kinds 1..9 and 40, 0 for every other kind.
+// Body bytes after the kind byte for kinds 1..9 and 40, the header's for a Fill record (its
+// payload follows: fill_payload_size), 0 for every other kind.
 std::size_t record_body_size(int kind);
 // A kind that brings a record body, as opposed to an end marker or a stray byte.
 inline bool is_entity_record(int kind) { return record_body_size(kind) != 0; }

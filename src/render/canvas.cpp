@@ -17,6 +17,9 @@ void DisplayCanvas::flood_fill(double x, double y, int boundary) {
 void DisplayCanvas::flood_fill_quad(double x, double y, int boundary, const double (&xy)[8]) {
     flood_fill_quad_w(display, x, y, boundary, xy);
 }
+void DisplayCanvas::fill_polygon(const double* xy, const int* sizes, int rings) {
+    fill_polygon_w(display, xy, sizes, rings);
+}
 bool DisplayCanvas::may_show(double x1, double y1, double x2, double y2) {
     return world_box_may_show(display, x1, y1, x2, y2);
 }

@@ -34,6 +34,9 @@ struct WorldCanvas {
     virtual void flood_fill_quad(double x, double y, int boundary, const double (&)[8]) {
         flood_fill(x, y, boundary);
     }
+    // Paints the area the rings bound by the even-odd rule (x, y pairs, ring i of sizes[i]
+    // points, each closed back to its first). A canvas that cannot fill paints nothing.
+    virtual void fill_polygon(const double*, const int*, int) {}
     // A TEXT record whose layer is shown, in the colour the layer selection chose.
     virtual void text(const TextRecord& record, int entity_colour, bool fast,
                       const ScreenRect& drawing_area, const ViewWindow& fitted_window) = 0;
@@ -59,6 +62,7 @@ struct DisplayCanvas final : WorldCanvas {
     void chain(const double* xy, int n) override;
     void flood_fill(double x, double y, int boundary) override;
     void flood_fill_quad(double x, double y, int boundary, const double (&xy)[8]) override;
+    void fill_polygon(const double* xy, const int* sizes, int rings) override;
     void text(const TextRecord& record, int entity_colour, bool fast,
               const ScreenRect& drawing_area, const ViewWindow& fitted_window) override;
     bool may_show(double x1, double y1, double x2, double y2) override;

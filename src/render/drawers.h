@@ -67,6 +67,11 @@ void draw_mapped_arc(RenderContext&, std::string_view layer, float cx, float cy,
                      const PlaneMap& map);
 void draw_trace(RenderContext&, TraceRecord);
 void draw_solid(RenderContext&, SolidRecord);
+// A Fill record (a HATCH), its payload already in drawing coordinates. A solid one is
+// filled by the even-odd rule of its rings when fill display is on and fast display off,
+// outlined otherwise; the pieces are drawn as lines, unbroken (the pattern brings its own
+// dashes).
+void draw_fill(RenderContext&, const FillHeader& header, const FillPayload& payload);
 // Flood-fills the inside of the outline p1, p2, p3, p4 up to pixels of entity_colour.
 void fill_quad(RenderContext&, PointF p1, PointF p2, PointF p3, PointF p4);
 // A seed on the way from p towards q: a quarter of the way when the way is vertical,

@@ -40,6 +40,12 @@ void ExtentsCanvas::line_to(double x, double y) {
     at_y_ = y;
 }
 
+void ExtentsCanvas::fill_polygon(const double* xy, const int* sizes, int rings) {
+    std::size_t at = 0;
+    for (int r = 0; r < rings; ++r)
+        for (int i = 0; i < sizes[r]; ++i, ++at) add(xy[2 * at], xy[2 * at + 1]);
+}
+
 void ExtentsCanvas::text(const TextRecord& record, int, bool, const ScreenRect&, const ViewWindow&) {
     const double h = std::fabs(double(record.height));
     const double rot = std::isfinite(record.rotation) ? std::fmod(double(record.rotation), 360.0) : 0.0;

@@ -24,6 +24,9 @@ struct ExtentsCanvas final : WorldCanvas {
     void line_to(double x, double y) override;
     void set_pixel(double x, double y) override { add(x, y); }
     void flood_fill(double, double, int) override {}
+    // A filled area counts by its rings, which its outline draws already; counted here too, so
+    // the extents hold every fill whatever draws its outline.
+    void fill_polygon(const double* xy, const int* sizes, int rings) override;
     // A TEXT record covers its characters at one text height each along its line (the bitmap
     // fonts' pitch) and one height across, in the nearest right angle as the fonts draw it.
     void text(const TextRecord& record, int entity_colour, bool fast, const ScreenRect& drawing_area,

@@ -57,6 +57,7 @@ struct LayerCanvas final : WorldCanvas {
     void set_pixel(double x, double y) override { inner.set_pixel(x, y); }
     void chain(const double* xy, int n) override { inner.chain(xy, n); }
     void flood_fill(double x, double y, int boundary) override { inner.flood_fill(x, y, boundary); }
+    void fill_polygon(const double* xy, const int* sizes, int rings) override { inner.fill_polygon(xy, sizes, rings); }
     void flood_fill_quad(double x, double y, int boundary, const double (&xy)[8]) override {
         inner.flood_fill_quad(x, y, boundary, xy);
     }
@@ -429,6 +430,9 @@ struct ParallelPass {
                 bool whole = read_to(bytes, at + size);
                 if (whole && kind == int(RecordKind::Polyline)) {
                     size += std::size_t(polyline_vertex_records(bytes.data() + at + 1)) * kVertexRecordSize;
+                    whole = read_to(bytes, at + size);
+                } else if (whole && kind == int(RecordKind::Fill)) {
+                    size += fill_payload_size(decode_fill_header(bytes.data() + at + 1));
                     whole = read_to(bytes, at + size);
                 }
                 if (!whole) {

@@ -113,7 +113,7 @@ void draw_block_records(RenderContext& ctx, Reader& reader, const InsertTransfor
 
 void draw_placed_insert(RenderContext& ctx, const InsertRecord& insert, const InsertTransform* parent, int batch);
 
-// Reads the body of a record of kind 1 to 9 and hands it to its drawer, carried by `tf`
+// Reads the body of a record of kind 1 to 9 or Fill and hands it to its drawer, carried by `tf`
 // when it comes from a block file. FileEnded when the file stops inside the record: what was
 // read of it is not drawn.
 template <class Reader>
@@ -224,6 +224,19 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         PointRecord r = decode_point(body);
         move(r.x, r.y);
         draw_point(ctx, r);
+        break;
+    }
+    case RecordKind::Fill: {
+        const FillHeader h = decode_fill_header(body);
+        ctx.fill_bytes.resize(fill_payload_size(h));
+        const std::uint8_t* p = ctx.fill_bytes.empty() ? ctx.fill_bytes.data()
+                                                        : reader.take(ctx.fill_bytes.size(), ctx.fill_bytes.data());
+        if (!p) return ReadResult::FileEnded;
+        FillPayload& f = ctx.fill_payload;
+        decode_fill_payload(h, p, f);
+        for (std::vector<float>* points : {&f.points, &f.lines})
+            for (std::size_t i = 0; i + 1 < points->size(); i += 2) move((*points)[i], (*points)[i + 1]);
+        draw_fill(ctx, h, f);
         break;
     }
     case RecordKind::Insert: {

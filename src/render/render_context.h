@@ -149,6 +149,12 @@ struct RenderContext {
     // The quads of the polyline being drawn, one per segment of those vertices; a longer
     // vertex list (from a caller other than the pass) gets memory of its own.
     std::array<PolylineQuad, POLYLINE_SLOTS> quad_buffer{};
+    // The Fill record being drawn, its bytes and what they hold, and the drawer's working
+    // room, kept for the pass's next one.
+    std::vector<std::uint8_t> fill_bytes;
+    FillPayload fill_payload;
+    std::vector<int> fill_sizes;
+    std::vector<double> fill_xy, fill_chain;
 
     // Pass bookkeeping: the block files open right now, outermost first, and what is left of
     // the pass's budget of block records.

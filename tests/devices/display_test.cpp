@@ -729,6 +729,89 @@ TEST(DisplayFill, QuadSeededBeyondTheViewportFillsThePartThatShows) {
     }
 }
 
+// A world window that maps world (x, y) onto the screen pixel whose centre is (x, 479 - y).
+Display one_to_one() {
+    Display d;
+    set_world_window(d, 0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
+    return d;
+}
+
+// The scan-line fill paints the pixels whose centres lie inside the rings by the even-odd
+// rule, whatever their order or direction, and nothing beyond the viewport.
+TEST(DisplayPolygonFill, PaintsThePixelCentresInsideByTheEvenOddRule) {
+    struct Case {
+        const char* label;
+        std::vector<double> xy;
+        std::vector<int> sizes;
+        int painted;
+        int inside_x, inside_y, outside_x, outside_y;  // screen pixels painted and not
+    };
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const Case cases[] = {
+        // Centres 11..20 across and 11..20 up: ten by ten.
+        {"a square", {10.2, 10.2, 20.2, 10.2, 20.2, 20.2, 10.2, 20.2}, {4}, 100, 15, 464, 25, 464},
+        {"the same square the other way round", {10.2, 10.2, 10.2, 20.2, 20.2, 20.2, 20.2, 10.2}, {4}, 100, 11, 468,
+         10, 468},
+        {"a square with a square island",
+         {0.5, 0.5, 40.5, 0.5, 40.5, 40.5, 0.5, 40.5, 10.5, 10.5, 30.5, 10.5, 30.5, 30.5, 10.5, 30.5}, {4, 4},
+         40 * 40 - 20 * 20, 5, 474, 20, 459},
+        {"an island inside the island is filled again",
+         {0.5, 0.5, 40.5, 0.5, 40.5, 40.5, 0.5, 40.5, 10.5, 10.5, 30.5, 10.5, 30.5, 30.5, 10.5, 30.5, 15.5, 15.5, 25.5,
+          15.5, 25.5, 25.5, 15.5, 25.5},
+         {4, 4, 4}, 40 * 40 - 20 * 20 + 10 * 10, 20, 459, 12, 467},
+        // A five-pointed star drawn in one stroke: its middle lies inside twice, so stays clear.
+        {"a star crossing itself",
+         {100, 100, 200, 100, 119.1, 158.8, 150, 63.7, 180.9, 158.8}, {5}, -1, 150, 479 - 80, 150, 479 - 120},
+        {"a triangle reaching far off the screen", {0.5, 0.5, 1e300, 0.5, 0.5, 100.5}, {3}, -1, 300, 478, 300, 300},
+        {"an infinite point leaves its ring out", {0.5, 0.5, inf, 0.5, 0.5, 100.5}, {3}, 0, 0, 0, 1, 478},
+        {"so does one that is no number", {0.5, 0.5, nan, 0.5, 0.5, 100.5}, {3}, 0, 0, 0, 1, 478},
+        {"fewer than three points bound nothing", {0.5, 0.5, 50.5, 50.5}, {2}, 0, 0, 0, 25, 454},
+    };
+    for (const Case& c : cases) {
+        Display d = one_to_one();
+        set_colour(d, 5);
+        fill_polygon_w(d, c.xy.data(), c.sizes.data(), int(c.sizes.size()));
+        if (c.painted >= 0) {
+            EXPECT_EQ(count_colour(d, 5), c.painted) << c.label;
+        }
+        if (c.painted != 0) {
+            EXPECT_EQ(screen_pixel(d, c.inside_x, c.inside_y), 5) << c.label;
+        }
+        EXPECT_EQ(screen_pixel(d, c.outside_x, c.outside_y), 0) << c.label;
+    }
+}
+
+// Two areas that share an edge share no pixel and leave no gap between them; a fill is held
+// to the viewport; and it counts as work what it paints.
+TEST(DisplayPolygonFill, NeighboursMeetExactlyAndTheViewportClips) {
+    Display d = one_to_one();
+    const double left[] = {0.3, 0.3, 30.7, 0.3, 20.2, 50.9, 0.3, 50.9};
+    const double right[] = {30.7, 0.3, 60.1, 0.3, 60.1, 50.9, 20.2, 50.9};
+    const int four[] = {4};
+    set_colour(d, 5);
+    fill_polygon_w(d, left, four, 1);
+    const int left_pixels = count_colour(d, 5);
+    set_colour(d, 6);
+    const std::uint64_t work = d.work;
+    fill_polygon_w(d, right, four, 1);
+    EXPECT_EQ(count_colour(d, 5), left_pixels) << "the right area painted none of the left one's pixels";
+    const double both[] = {0.3, 0.3, 60.1, 0.3, 60.1, 50.9, 0.3, 50.9};
+    Display whole = one_to_one();
+    set_colour(whole, 5);
+    fill_polygon_w(whole, both, four, 1);
+    EXPECT_EQ(count_colour(d, 5) + count_colour(d, 6), count_colour(whole, 5)) << "nor left a gap";
+    EXPECT_GE(d.work - work, DISPLAY_CALL_WORK + std::uint64_t(count_colour(d, 6)) / 8);
+
+    Display v;
+    set_viewport(v, 100, 100, 199, 149);
+    set_world_window(v, 0, 0, 1, 1);
+    set_colour(v, 7);
+    const double huge[] = {-1e6, -1e6, 1e6, -1e6, 1e6, 1e6, -1e6, 1e6};
+    fill_polygon_w(v, huge, four, 1);
+    EXPECT_EQ(count_colour(v, 7), 100 * 50);
+    EXPECT_EQ(count_colour(v, 7, 100, 100, 199, 149), 100 * 50);
+}
+
 TEST(DisplayWork, GrowsWithThePixelsSteppedOver) {
     struct Case {
         const char* name;

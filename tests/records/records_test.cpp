@@ -136,6 +136,66 @@ TEST(RecordLayout, PolylineOffsets) {
     EXPECT_EQ(b[1837], 0);
 }
 
+// A Fill record: layer, colour, flags and the three counts, then the ring sizes, the points
+// and the pieces, each little-endian.
+TEST(RecordLayout, FillHeaderAndPayloadMatchHandWrittenBytes) {
+    FillHeader h;
+    set_field(h.layer, "HATCH");
+    h.colour = 12;
+    h.flags = FILL_SOLID;
+    FillPayload f;
+    f.ring_sizes = {3};
+    f.points = {1, 2, 2, 1, -0.5f, 1};
+    f.lines = {0, 1, 2, 0};
+    Bytes b;
+    encode_fill(h, f, b);
+    const Bytes expected = cat({text_field("HATCH", 32), {12, 0, 1, 0}, {1, 0, 0, 0}, {3, 0, 0, 0}, {1, 0, 0, 0},
+                                {3, 0, 0, 0}, kOne, kTwo, kTwo, kOne, kMinusHalf, kOne, kZero, kOne, kTwo, kZero});
+    EXPECT_EQ(b, expected);
+    EXPECT_EQ(record_body_size(int(RecordKind::Fill)), kFillHeaderSize);
+    const FillHeader back = decode_fill_header(b.data());
+    EXPECT_EQ(field_string(back.layer), "HATCH");
+    EXPECT_EQ(back.colour, 12);
+    EXPECT_EQ(back.flags, FILL_SOLID);
+    ASSERT_EQ(fill_payload_size(back), b.size() - kFillHeaderSize);
+    FillPayload read;
+    decode_fill_payload(back, b.data() + kFillHeaderSize, read);
+    EXPECT_EQ(read.ring_sizes, f.ring_sizes);
+    EXPECT_EQ(read.points, f.points);
+    EXPECT_EQ(read.lines, f.lines);
+}
+
+// A damaged header cannot make a reader step over more than the bounds allow, and ring sizes
+// that do not add up share out only the points there are.
+TEST(RecordLayout, DamagedFillCountsAreHeldToTheBounds) {
+    struct Case {
+        const char* label;
+        Bytes counts;  // ring, point and line counts as they stand in the file
+        std::int32_t rings, points, lines;
+    };
+    const Case cases[] = {
+        {"negative counts", cat({{0xFF, 0xFF, 0xFF, 0xFF}, {0, 0, 0, 0x80}, {0xFE, 0xFF, 0xFF, 0xFF}}), 0, 0, 0},
+        {"counts past the bounds", cat({{0xFF, 0xFF, 0xFF, 0x7F}, {0xFF, 0xFF, 0xFF, 0x7F}, {0xFF, 0xFF, 0, 0}}),
+         FILL_MAX_RINGS, FILL_MAX_POINTS, FILL_MAX_LINES},
+        {"counts within them", cat({{2, 0, 0, 0}, {5, 0, 0, 0}, {0, 0, 0, 0}}), 2, 5, 0},
+    };
+    for (const Case& c : cases) {
+        const Bytes b = cat({text_field("", 32), {0xFF, 0xFF, 0, 0}, c.counts});
+        const FillHeader h = decode_fill_header(b.data());
+        EXPECT_EQ(h.ring_count, c.rings) << c.label;
+        EXPECT_EQ(h.point_count, c.points) << c.label;
+        EXPECT_EQ(h.line_count, c.lines) << c.label;
+        EXPECT_EQ(h.colour, FILL_LAYER_COLOUR) << c.label;
+    }
+    FillHeader h;
+    h.ring_count = 3;
+    h.point_count = 5;
+    const Bytes sizes = cat({{4, 0, 0, 0}, {9, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0xFF}}), points(40, 0);
+    FillPayload f;
+    decode_fill_payload(h, cat({sizes, points}).data(), f);
+    EXPECT_EQ(f.ring_sizes, (std::vector<std::int32_t>{4, 1, 0}));
+}
+
 TEST(RecordLayout, DecodeReadsBackWhatEncodeWrote) {
     InsertRecord insert;
     set_field(insert.block_name, std::string(32, 'B'));  // no terminator

@@ -339,6 +339,142 @@ TEST(LaterReleases, EntitiesAfterHandlesTakeTheirLayersColour) {
     }
 }
 
+// The screen pixel of a world point in the view the last pass drew.
+int pixel_of(const Drawn& d, double x, double y) {
+    int px, py;
+    world_to_pixel(d.f.display, x, y, px, py);
+    return get_pixel(d.f.display, px, py);
+}
+
+const std::vector<GenBulgeVertex> kRoom{{10, 10}, {90, 10}, {90, 90}, {10, 90}};
+const std::vector<GenBulgeVertex> kIsland{{30, 30}, {70, 30}, {70, 70}, {30, 70}};
+
+// A solid hatch with an island: with fill on the ring between the two is filled and the
+// island stays background; with fill off, or fast display, both rings are outlined only.
+TEST(Hatches, SolidHatchFillsTheRingAndLeavesItsIslandClear) {
+    const std::string drawing =
+        gen_drawing(gen_tables({{"0", 3}}), gen_hatch("0", {gen_polyline_path(kRoom), gen_polyline_path(kIsland, 16)}, {}));
+    struct Case {
+        const char* label;
+        std::uint8_t flags;
+        int ring, island, outside, on_boundary;  // palette indexes expected
+    };
+    const Case cases[] = {
+        {"fill on", DISPLAY_FILL, 10, 0, 0, 10},
+        {"fill off", 0, 0, 0, 0, 10},
+        {"fill on, fast display", DISPLAY_FILL | DISPLAY_FAST, 0, 0, 0, 10},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        Drawn d(drawing, c.flags);
+        d.draw({0, 0, 100, 100});
+        for (const auto& [x, y] : {std::pair{20.0, 50.0}, {50.0, 20.0}, {80.0, 80.0}, {15.0, 85.0}})
+            EXPECT_EQ(pixel_of(d, x, y), c.ring) << c.label << " in the ring at " << x << ", " << y;
+        for (const auto& [x, y] : {std::pair{50.0, 50.0}, {35.0, 65.0}, {65.0, 35.0}})
+            EXPECT_EQ(pixel_of(d, x, y), c.island) << c.label << " in the island at " << x << ", " << y;
+        for (const auto& [x, y] : {std::pair{5.0, 50.0}, {95.0, 95.0}})
+            EXPECT_EQ(pixel_of(d, x, y), c.outside) << c.label << " outside at " << x << ", " << y;
+        for (const auto& [x, y] : {std::pair{10.0, 50.0}, {30.0, 50.0}, {50.0, 70.0}})
+            EXPECT_EQ(pixel_of(d, x, y), c.on_boundary) << c.label << " on a boundary at " << x << ", " << y;
+    }
+}
+
+// ANSI31 lines run across the hatch up to its boundary and not a pixel beyond, and its
+// boundary itself is not drawn: the rows inside all hold ink, none outside does.
+TEST(Hatches, PatternLinesStopAtTheBoundary) {
+    ScratchDirectory dir;
+    Drawn d(gen_drawing("", gen_hatch("0", {gen_polyline_path({{20, 20}, {80, 20}, {80, 80}, {20, 80}})}, gen_ansi31(2))),
+            DISPLAY_FILL);
+    d.draw({0, 0, 100, 100});
+    int x1, y1, x2, y2;
+    world_to_pixel(d.f.display, 20, 80, x1, y1);
+    world_to_pixel(d.f.display, 80, 20, x2, y2);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+            if (get_pixel(d.f.display, x, y) == 0) continue;
+            const bool in = x >= x1 - 1 && x <= x2 + 1 && y >= y1 - 1 && y <= y2 + 1;
+            (in ? inside : outside) += 1;
+        }
+    EXPECT_EQ(outside, 0);
+    // Lines 6.35 units apart over 60 x 60 units, at 45 degrees: a pixel per step along x.
+    const double pixels_per_unit = (x2 - x1) / 60.0;
+    const double expected = 60.0 * 60.0 / 6.35 * pixels_per_unit / std::sqrt(2.0);
+    EXPECT_NEAR(inside, expected, expected * 0.1);
+    for (int y = y1 + 2; y <= y2 - 2; y += 7) {
+        int ink = 0;
+        for (int x = x1; x <= x2; ++x) ink += get_pixel(d.f.display, x, y) != 0;
+        EXPECT_GT(ink, 3) << "row " << y;
+    }
+    // The middle of the left side lies between two lines: no boundary is drawn there.
+    int run = 0, longest = 0;
+    for (int y = y1 + 2; y <= y2 - 2; ++y) {
+        run = get_pixel(d.f.display, x1, y) != 0 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LT(longest, 4) << "a boundary line down the left side";
+}
+
+// A boundary of a line and a half circle: the fill follows the arc.
+TEST(Hatches, ArcEdgeBoundsTheFill) {
+    ScratchDirectory dir;
+    Drawn d(gen_drawing("", gen_hatch("0", {gen_edge_path({gen_line_edge(20, 30, 80, 30), gen_arc_edge(50, 30, 30, 0, 180)})},
+                                      {})),
+            DISPLAY_FILL);
+    d.draw({0, 0, 100, 100});
+    struct Probe {
+        double x, y;
+        bool filled;
+    };
+    const Probe probes[] = {{50, 55, true},  {50, 35, true},  {25, 35, true},  {75, 40, true},
+                            {50, 65, false}, {50, 25, false}, {22, 55, false}, {78, 55, false}};
+    for (const Probe& p : probes) EXPECT_EQ(pixel_of(d, p.x, p.y) != 0, p.filled) << p.x << ", " << p.y;
+}
+
+// A hatch keeps its own colour over its layer's, draws nothing on a layer that is off, and
+// counts in the extents as drawn: a pattern by its pieces, a solid by its rings, through the
+// inserts that place it.
+TEST(Hatches, KeepTheirColourAndLayerAndCountInTheExtents) {
+    const std::string tables = gen_tables({{"0", 3}, {"OFF", -5}});
+    const std::string room = gen_polyline_path({{0, 0}, {10, 0}, {10, 5}, {0, 5}});
+    const std::string block = dxf_lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", "HATCHED", "70",
+                                         "0", "10", "0", "20", "0"}) +
+                              gen_hatch("0", {room}, {}) + dxf_lines({"0", "ENDBLK", "0", "ENDSEC"});
+    struct Case {
+        const char* label;
+        std::string entities;
+        int colour;  // the one colour drawn, 0 for none
+        ViewWindow extents;
+    };
+    const Case cases[] = {
+        {"solid, red of its own", gen_hatch("0", {room}, {}, gen_group(62, "1")), 12, {0, 0, 10, 5}},
+        {"solid, the layer's green", gen_hatch("0", {room}, {}), 10, {0, 0, 10, 5}},
+        {"on a layer that is off", gen_hatch("OFF", {room}, {}), 0, {}},
+        // Horizontal lines one unit apart from y = 0.5: the pieces span 0.5 to 4.5.
+        {"a pattern, by its pieces", gen_hatch("0", {room}, {{0, 0, 0.5, 0, 1, {}}}), 10, {0, 0.5, 10, 4.5}},
+        {"inserted, turned a quarter and scaled 2",
+         dxf_lines({"0", "INSERT", "8", "0", "2", "HATCHED", "10", "100", "20", "200", "41", "2", "42", "2", "50", "90"}),
+         10, {90, 200, 100, 220}},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        Drawn d(gen_drawing(tables + block, c.entities), DISPLAY_FILL);
+        EXPECT_EQ(d.f.info.has_extents, c.colour != 0) << c.label;
+        if (c.colour == 0) continue;
+        EXPECT_NEAR(d.f.info.extents.x_min, c.extents.x_min, 1e-3) << c.label;
+        EXPECT_NEAR(d.f.info.extents.y_min, c.extents.y_min, 1e-3) << c.label;
+        EXPECT_NEAR(d.f.info.extents.x_max, c.extents.x_max, 1e-3) << c.label;
+        EXPECT_NEAR(d.f.info.extents.y_max, c.extents.y_max, 1e-3) << c.label;
+        d.draw(extents_window(d.f.info));
+        std::map<int, int> colours;
+        for (int p : d.pixels())
+            if (p != 0) ++colours[p];
+        ASSERT_EQ(colours.size(), 1u) << c.label;
+        EXPECT_EQ(colours.begin()->first, c.colour) << c.label;
+        EXPECT_GT(colours.begin()->second, 1000) << c.label;
+    }
+}
+
 int run(const std::string& command) {
     const int status = std::system((command + " 2>/dev/null").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

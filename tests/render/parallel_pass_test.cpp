@@ -176,6 +176,9 @@ TEST(ParallelPass, AGeneratedDrawingIsDrawnAsOnOneThread) {
     const std::string path = write_generated_drawing(dir.path, 0.1);
     ASSERT_FALSE(path.empty());
     for (const bool e : {false, true}) expect_same_as_one_thread(path, "generated 0.1 MB", e);
+    const std::string hatched = write_hatched_drawing(dir.path, 300);
+    ASSERT_FALSE(hatched.empty());
+    expect_same_as_one_thread(hatched, "300 hatched rooms", false);
 }
 
 // Hand-made record files drawn over a 100 x 100 world on one thread and spread into runs of
@@ -243,6 +246,15 @@ TEST(ParallelPass, RunsAreCutAsThePassReads) {
         {"a line cut short", [](RecordBytes& b) {
              b.line(0, 20, 100, 20).line(0, 40, 100, 40);
              b.bytes.resize(b.bytes.size() - 5);
+         }, 1},
+        {"a fill between lines",
+         [&](RecordBytes& b) {
+             b.line(0, 20, 100, 20).fill({{10, 10, 90, 10, 50, 90}}, {20, 20, 80, 20}, FILL_SOLID).line(0, 40, 100, 40);
+         },
+         3},
+        {"a fill cut short", [&](RecordBytes& b) {
+             b.line(0, 20, 100, 20).fill({{10, 10, 90, 10, 50, 90}}, {}, FILL_OUTLINE);
+             b.bytes.resize(b.bytes.size() - 3);
          }, 1},
         {"a polyline whose vertices are cut short", [&](RecordBytes& b) {
              b.line(0, 20, 100, 20).polyline(square, 1);

@@ -37,6 +37,16 @@ inline std::string write_generated_drawing(const std::filesystem::path& folder, 
     return path;
 }
 
+// A plan of `rooms` rooms with pattern hatches, as the hatch benchmark generates it.
+inline std::string write_hatched_drawing(const std::filesystem::path& folder, int rooms) {
+    const std::string path = (folder / "hatched.dxf").string();
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return {};
+    bench::generate_hatch_dxf(out, rooms, true);
+    std::fclose(out);
+    return path;
+}
+
 inline ViewWindow zoomed_tenfold(const ViewWindow& w) {
     const float cx = (w.x_min + w.x_max) / 2, cy = (w.y_min + w.y_max) / 2;
     const float hw = (w.x_max - w.x_min) / 20, hh = (w.y_max - w.y_min) / 20;

@@ -107,6 +107,13 @@ inline std::vector<Record> split_records(const Bytes& b, bool* complete = nullpt
         if (i + n > b.size()) return out;
         r.body.assign(b.begin() + static_cast<long>(i), b.begin() + static_cast<long>(i + n));
         i += n;
+        if (r.kind == int(RecordKind::Fill)) {
+            // The body holds the header and its payload.
+            const std::size_t m = fill_payload_size(decode_fill_header(r.body.data()));
+            if (i + m > b.size()) return out;
+            r.body.insert(r.body.end(), b.begin() + static_cast<long>(i), b.begin() + static_cast<long>(i + m));
+            i += m;
+        }
         if (r.kind == 2) {
             const PolylineRecord p = decode_polyline(r.body.data());
             for (int k = 0; k < p.vertex_count; ++k) {

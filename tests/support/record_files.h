@@ -74,6 +74,23 @@ struct RecordBytes {
         }
         return *this;
     }
+    // A Fill record of these rings (x, y pairs each) and pieces (x1, y1, x2, y2 each).
+    RecordBytes& fill(const std::vector<std::vector<float>>& rings, const std::vector<float>& pieces,
+                      std::int16_t flags, const char* layer = "0", std::int16_t colour = FILL_LAYER_COLOUR) {
+        FillHeader h;
+        set_field(h.layer, layer);
+        h.flags = flags;
+        h.colour = colour;
+        FillPayload p;
+        for (const auto& ring : rings) {
+            p.ring_sizes.push_back(std::int32_t(ring.size() / 2));
+            p.points.insert(p.points.end(), ring.begin(), ring.end());
+        }
+        p.lines = pieces;
+        bytes.push_back(std::uint8_t(RecordKind::Fill));
+        encode_fill(h, p, bytes);
+        return *this;
+    }
     RecordBytes& byte(int b) {
         bytes.push_back(std::uint8_t(b));
         return *this;
