@@ -149,6 +149,11 @@ void play_script_step(Devices& dev) {
         request_quit(dev);
         return;
     }
+    // A picture after a move waits until the program has read the pointer's new place, so
+    // it shows the pointer as the program shapes it there.
+    if (s.events[s.next].kind == ScriptEvent::Kind::Shot && m.move_unread && ++s.shot_held < SCRIPT_STALL_LIMIT)
+        return;
+    s.shot_held = 0;
     const ScriptEvent& e = s.events[s.next++];
     switch (e.kind) {
         case ScriptEvent::Kind::Key:

@@ -55,6 +55,7 @@ struct InputScript {
     std::size_t next = 0;
     int waiting = 0;  // polls still to let pass for the current wait
     int stalled = 0;  // queries that found the last input not yet taken by the program
+    int shot_held = 0;  // queries a "shot" has waited for the program to read a move
 };
 // A line is taken only once the program has read what the last lines gave (keys, press and
 // release counts), so that a "shot" after a click shows the click's result. Input the program

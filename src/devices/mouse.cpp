@@ -85,6 +85,7 @@ bool mouse_visible(const MouseDriver& m) { return m.installed && m.visibility ==
 
 MouseState mouse_state(const MouseDriver& m) {
     poll(m);
+    m.move_unread = false;
     return {m.down[0] ? 1 : 0, m.down[1] ? 1 : 0, m.x, m.y};
 }
 
@@ -138,7 +139,10 @@ void mouse_sensitivity(MouseDriver& m, int horizontal, int vertical, int thresho
     m.double_speed = threshold;
 }
 
-void mouse_host_move(MouseDriver& m, int x, int y) { mouse_move_to(m, x, y); }
+void mouse_host_move(MouseDriver& m, int x, int y) {
+    mouse_move_to(m, x, y);
+    m.move_unread = true;
+}
 
 void mouse_host_button(MouseDriver& m, int button, bool down) {
     if (!valid_button(button) || m.down[button] == down) return;

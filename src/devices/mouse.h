@@ -30,6 +30,9 @@ struct MouseDriver {
     int mickeys_x = 8, mickeys_y = 16, double_speed = 64;
     // Bumped by every change to what the presented pointer looks like or where it is.
     std::uint64_t generation = 0;
+    // Set when a host moves the pointer, cleared when the program next reads its state: until
+    // then the program has not seen the place (nor given the pointer its shape for it).
+    mutable bool move_unread = false;
 
     MousePollHook poll_hook = nullptr;
     void* poll_context = nullptr;

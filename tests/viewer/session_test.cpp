@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "support/png_reader.h"
 #include "support/temp_dir.h"
+#include "viewer/pointer_shapes.h"
 
 #include "viewer/distance.h"
 #include "viewer/readouts.h"
@@ -364,6 +366,42 @@ TEST(Session, TheLargestCapturesHoldTheDrawingAreaAndNoFrame) {
             EXPECT_EQ(p[0], screen_pixel(d, 1, 1)) << "from the area's first column and row";
             EXPECT_EQ(p.back(), screen_pixel(d, 574, 430)) << "to its last";
         }
+    }
+}
+
+// A script's "shot" right after a "move", with no wait between them, and right after a click on
+// a toggle, shows the pointer the program gives that place: the hand over a button, the arrow
+// over the drawing.
+TEST(Session, AShotShowsThePointerTheProgramShowsThere) {
+    test::TempDir dir;
+    const std::string hand = (dir.path / "hand.png").string(), arrow = (dir.path / "arrow.png").string(),
+                      after_fill = (dir.path / "fill.png").string();
+    ViewerRig rig(diagonal({0, 0, 100, 100}),
+                  "wait 10\nmove 600 35\nshot " + hand + "\nmove 300 200\nshot " + arrow + "\nclick left 593 375\nwait 2\nshot " +
+                      after_fill + "\nwait 5\n");
+    enter_viewer(rig.v());
+    run_to_end(rig);
+    struct Case {
+        const std::string& file;
+        int x, y;
+        const PointerShape& shape;
+    };
+    for (const Case& c : {Case{hand, 600, 35, POINTER_HAND}, Case{arrow, 300, 200, POINTER_ARROW},
+                          Case{after_fill, 593, 375, POINTER_HAND}}) {
+        SCOPED_TRACE(c.file);
+        test::RgbImage shot;
+        ASSERT_TRUE(test::read_png(c.file, shot));
+        MouseDriver m;
+        m.x = c.x, m.y = c.y, m.shape = c.shape, m.visibility = 0;
+        std::vector<std::uint8_t> expected;
+        compose_frame(rig.display(), &m, expected);
+        int wrong = 0;
+        for (int y = c.y - 16; y < c.y + 16; ++y)
+            for (int x = c.x - 16; x < c.x + 16; ++x) {
+                const std::size_t i = std::size_t(shot.index_of(x, y));
+                wrong += shot.rgb[i] != expected[i] || shot.rgb[i + 1] != expected[i + 1] || shot.rgb[i + 2] != expected[i + 2];
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
