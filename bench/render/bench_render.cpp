@@ -183,6 +183,9 @@ int main(int argc, char** argv) {
     }
     std::printf("converted in %.3f s: out.rdx %.1f MB, %zu blocks\n", convert_time, std::ftell(rdx) / 1e6,
                 tables.blocks.block_count);
+    // As the program does: the block budget grows with the DXF file.
+    std::error_code size_error;
+    info.drawing_size = fs::file_size(dxf_path, size_error);
 
     std::uint64_t records = 0;
     const double read_time = best_of(3, [&] { records = read_records(rdx); });

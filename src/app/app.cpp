@@ -205,8 +205,10 @@ void convert_step(Run& run) {
     // converts: the conversion of a large drawing spent a third of its time in those calls. A
     // drawing that one read takes whole is read in line: a thread costs more than it saves.
     struct stat drawing {};
-    const bool large = fstat(fileno(run.dxf), &drawing) == 0 &&
-                       drawing.st_size > static_cast<off_t>(DxfInput::READ_AHEAD_SIZE);
+    const bool measured = fstat(fileno(run.dxf), &drawing) == 0;
+    const bool large = measured && drawing.st_size > static_cast<off_t>(DxfInput::READ_AHEAD_SIZE);
+    // The passes' block budget grows with the drawing the user has, not with what it makes.
+    run.info.drawing_size = measured && drawing.st_size > 0 ? static_cast<std::uint64_t>(drawing.st_size) : 0;
     DxfInput input(run.dxf, /*read_ahead=*/large);
     DxfReader reader(input, run.tables, run.info, run.flags);
     reader.console = run.console;

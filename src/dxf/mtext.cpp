@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::size_t MTEXT_LIMIT = 64 * 1024;  // characters of one MTEXT kept
 constexpr double LINE_SPACING = 5.0 / 3.0;      // baseline to baseline, in text heights
+constexpr std::size_t MTEXT_MIN_COLUMNS = 8;     // the narrowest wrap, in characters
 
 // The code page 437 byte of a Unicode character, '?' when the fonts lack it.
 char code_page_char(std::uint32_t u) {
@@ -214,10 +215,14 @@ void write_paragraph_text(RecordWriter& out, TextRecord rec, std::string_view te
     std::vector<std::string> paragraphs = mtext_lines(text.substr(0, std::min(text.size(), MTEXT_LIMIT)));
     for (std::string& line : paragraphs) substitute_control_codes(line);
     // Lines wrap at the reference width as the fonts measure it (each character one height),
-    // and in any case at the 80 characters a TEXT record holds, so no word is lost.
+    // and in any case at the 80 characters a TEXT record holds, so no word is lost. Never
+    // narrower than MTEXT_MIN_COLUMNS: a box narrower than a short word (dimension texts in
+    // boxes a character or two wide are common) shows its words whole, and a tiny width
+    // cannot turn each character into a record of its own.
     std::size_t columns = sizeof rec.text;
     if (std::isfinite(box_width) && box_width > 0 && height > 0)
-        columns = std::clamp<std::size_t>(static_cast<std::size_t>(std::min(box_width / height, 80.0)), 1, sizeof rec.text);
+        columns = std::clamp<std::size_t>(static_cast<std::size_t>(std::min(box_width / height, 80.0)),
+                                          MTEXT_MIN_COLUMNS, sizeof rec.text);
     const std::vector<std::string> lines = wrap_lines(paragraphs, columns);
     // Each character of a TEXT takes one text height along the line, the bitmap fonts' pitch,
     // so a line is as long as its characters times the height. The attachment point is the

@@ -72,6 +72,10 @@ struct DrawingInfo {
     char updated[80]{};
     char edit_time[80]{};
     std::string file_base_name, file_extension;
+    // Bytes of the DXF file, set when it is opened: the part of each pass's block budget that
+    // grows with the drawing is measured by it, never by "out.rdx", which a few kilobytes of
+    // MTEXT could once make hundreds of times larger.
+    std::uint64_t drawing_size = 0;
 };
 
 struct DrawingTables {

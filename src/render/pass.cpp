@@ -431,16 +431,6 @@ void draw_placed_insert(RenderContext& ctx, const InsertRecord& insert, const In
 
 namespace {
 
-// Bytes from the current position to the end of the file, which is left where it was; 0 when
-// the stream cannot seek.
-std::int64_t record_file_length(std::FILE* file) {
-    const long here = std::ftell(file);
-    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
-    const long end = std::ftell(file);
-    std::fseek(file, here, SEEK_SET);
-    return end > here ? std::int64_t(end - here) : 0;
-}
-
 // The records of "out.rdx" up to its end record, from the file or from a run of it held in
 // memory by a drawing thread. Stray bytes are skipped one at a time; a signal, the host or
 // the thread's flag ends the pass at the next record.
@@ -481,7 +471,8 @@ void draw_model_records(RenderContext& ctx, std::FILE* file, int batch) {
     ctx.line_style = ctx.display.line_style;
     ctx.open_blocks.clear();
     gather_block_bases(ctx);
-    ctx.block_records_left = ctx.block_budget + record_file_length(file) / BLOCK_BUDGET_BYTES_PER_UNIT;
+    ctx.block_records_left =
+        ctx.block_budget + static_cast<std::int64_t>(ctx.info.drawing_size / BLOCK_BUDGET_BYTES_PER_UNIT);
     ctx.block_cache.start();
     struct EndPass {
         BlockFileCache& cache;

@@ -36,11 +36,14 @@ constexpr int MAX_INSERT_DEPTH = 32;
 // glyphs are looked up even where nothing is drawn. Past the pass's budget further inserts
 // are passed over, so a hostile file cannot hang the pass: a record count alone let a few
 // kilobytes of nested texts, fills or long lines hold a pass for minutes. The budget is a
-// fixed part, a few seconds of drawing at the worst, plus a part that grows with "out.rdx",
-// so that a large real drawing full of inserts is always drawn whole.
+// fixed part, a few seconds of drawing at the worst, plus a part that grows with the DXF
+// file (DrawingInfo::drawing_size), so that a large real drawing full of inserts is always
+// drawn whole. It never grows with "out.rdx": what a drawing under a megabyte can make of
+// it has no bearing on the budget (docs/performance.md has the measurements).
 constexpr std::int64_t MAX_BLOCK_RECORDS_PER_PASS = 32'000'000;
-constexpr std::int64_t BLOCK_BUDGET_BYTES_PER_UNIT = 2;  // one more unit per 2 bytes of "out.rdx"
-constexpr std::uint64_t BLOCK_WORK_PIXELS = 16;
+constexpr std::int64_t BLOCK_BUDGET_BYTES_PER_UNIT = 2;  // one more unit per 2 bytes of the DXF file
+// 8 rather than 16: long lines and circles were the dearest units, 5 s for a budget's worth.
+constexpr std::uint64_t BLOCK_WORK_PIXELS = 8;
 constexpr std::size_t BLOCK_WORK_CHARACTERS = 1;
 
 // Block files as read within one pass. Inserts of the same few blocks are many (a drawing

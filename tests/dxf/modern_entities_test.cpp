@@ -320,6 +320,27 @@ TEST(MText, LinesWrapAtTheirWidth) {
     const std::string words = "word " + std::string(90, 'x');
     EXPECT_EQ(texts(entity_records(dxf_lines({"0", "MTEXT", "8", "0", "40", "2", "1", words}))),
               (std::vector<std::string>{"word", std::string(80, 'x'), std::string(10, 'x')}));
+
+    // A box narrower than a few characters wraps at 8: short words stay whole, as they do in
+    // the dimension texts and column examples of real drawings, and a tiny width does not
+    // make a record of every character.
+    struct Narrow {
+        const char* width;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Narrow narrow[] = {
+        {"2.83", "11,45", {"11,45"}},
+        {"0.09", "Line 1\\PLine 2", {"Line 1", "Line 2"}},
+        {"0.5", "MIN. 22x30 ATTIC ACCESS", {"MIN.", "22x30", "ATTIC", "ACCESS"}},
+        {"1e-9", "a b c d e f g h i", {"a b c d", "e f g h", "i"}},
+        {"0.01", "abcdefghijklmnopq", {"abcdefgh", "ijklmnop", "q"}},
+        {"12", "a b c d e f g h i", {"a b c d e f", "g h i"}},
+    };
+    for (const Narrow& n : narrow)
+        EXPECT_EQ(texts(entity_records(dxf_lines({"0", "MTEXT", "8", "0", "40", "1", "41", n.width, "1", n.text}))),
+                  n.lines)
+            << n.text << " in " << n.width;
 }
 
 // Two lines, attached at each of the nine points: the bottom-left corners of the lines land

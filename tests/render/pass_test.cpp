@@ -440,12 +440,13 @@ TEST(DrawInsert, BlockDrawingIsChargedByItsPixelsAndCharacters) {
         std::function<void(RecordBytes&)> records;
         std::int64_t min_units, max_units;
     };
-    // One unit for the record; a line one more for its set-up and 640 / 16 across the screen;
-    // a TEXT one per character (under -F, so nothing of it is drawn).
+    // One unit for the record; a line one or two more for its set-up and 640 pixels' worth
+    // across the screen; a TEXT one per character (under -F, so nothing of it is drawn).
+    constexpr std::int64_t across = 640 / std::int64_t(BLOCK_WORK_PIXELS);
     const Case cases[] = {
         {"a point", [](RecordBytes& b) { b.point(50, 50); }, 1, 1},
-        {"a line across the screen", [](RecordBytes& b) { across_line(b); }, 39, 43},
-        {"a line beyond the screen", [](RecordBytes& b) { b.line(-1000, -500, 1000, -500); }, 2, 2},
+        {"a line across the screen", [](RecordBytes& b) { across_line(b); }, across - 1, across + 3},
+        {"a line beyond the screen", [](RecordBytes& b) { b.line(-1000, -500, 1000, -500); }, 2, 3},
         {"a TEXT of 40 characters", [](RecordBytes& b) { long_text(b, 40); }, 41, 41},
     };
     for (const Case& c : cases) {
@@ -513,6 +514,34 @@ TEST(DrawInsert, MultipliedCostlyBlocksStopAtThePassBudget) {
         int px = 0, py = 0;
         world_to_pixel(f.display, 1, 1, px, py);
         EXPECT_EQ(get_pixel(f.display, px, py), 4) << c.label;
+    }
+}
+
+// The budget grows with the DXF file the user has, never with "out.rdx": a record file
+// blown up by what a small drawing makes of it (thousands of MTEXT lines, say) buys no time.
+TEST(DrawInsert, ThePassBudgetGrowsWithTheDrawingNotWithOutRdx) {
+    struct Case {
+        const char* label;
+        int stray_kilobytes;  // bytes that are no record, which the pass skips one at a time
+        std::uint64_t drawing_size;
+        std::int64_t budget;
+    };
+    const Case cases[] = {
+        {"a small record file", 0, 0, 1000},
+        {"a record file of 4 MB from a small drawing", 4096, 1000, 1000 + 500},
+        {"a drawing of 10 MB", 0, 10'000'000, 1000 + 5'000'000},
+    };
+    for (const Case& c : cases) {
+        RenderFixture f;
+        f.ctx.block_budget = 1000;
+        f.info.drawing_size = c.drawing_size;
+        RecordBytes r;
+        r.point(1, 1);
+        r.bytes.insert(r.bytes.end(), std::size_t(c.stray_kilobytes) * 1024, std::uint8_t(0));
+        r.end_of_file();
+        run_pass(f, r);
+        // No insert was drawn: what is left is the whole budget the pass had.
+        EXPECT_EQ(f.ctx.block_records_left, c.budget) << c.label;
     }
 }
 
