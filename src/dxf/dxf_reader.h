@@ -3,6 +3,7 @@
 // fresh: the token reader, the tables it fills, the display flags it sets, the console it
 // prints on and the directory the block files go to.
 #pragma once
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -133,6 +134,8 @@ public:
 
 private:
     void write_piece();
+    // The slots past the vertices hold default vertices, so they need not be encoded one by one.
+    int slots_in_use() const { return std::min<int>(rec_.vertex_count + 1, POLYLINE_SLOTS); }
     RecordWriter& out_;
     PolylineRecord rec_;
     std::int16_t flags_;
@@ -170,9 +173,9 @@ private:
 };
 
 // The points strictly between `from` and `to` on the arc of `bulge` (the tangent of a quarter
-// of its sweep, counter-clockwise when positive), ARC_CHORDS - 1 of them; none for a bulge of
-// 0, one that is no number, or a segment of no length.
-std::vector<Point2> bulge_points(Point2 from, Point2 to, double bulge);
+// of its sweep, counter-clockwise when positive): their count, ARC_CHORDS - 1, or 0 for a
+// bulge of 0, one that is no number, or a segment of no length.
+int bulge_points(Point2 from, Point2 to, double bulge, Point2 (&points)[ARC_CHORDS - 1]);
 
 
 // The chord points of an ELLIPSE: centre, major axis end relative to the centre, the ratio

@@ -17,7 +17,7 @@ PolylineChain::PolylineChain(RecordWriter& out, const char (&layer)[32], std::in
 void PolylineChain::write_piece() {
     // A piece of a chain is open: the chain's own last piece brings the way back.
     rec_.flags = static_cast<std::int16_t>(flags_ & ~1);
-    write_polyline_record(out_, rec_, VertexRecord{});
+    write_polyline_record(out_, rec_, VertexRecord{}, slots_in_use());
 }
 
 void PolylineChain::add(const VertexRecord& vertex) {
@@ -51,7 +51,7 @@ void PolylineChain::finish() {
             if (rec_.vertex_count < POLYLINE_SLOTS) rec_.vertices[rec_.vertex_count] = closing;
             ++rec_.vertex_count;
         }
-        write_polyline_record(out_, rec_, closing);
+        write_polyline_record(out_, rec_, closing, slots_in_use());
         return;
     }
     if (closed) add(closing);
@@ -68,12 +68,12 @@ void CurvedPolyline::put(VertexRecord v) {
 }
 
 void CurvedPolyline::arc_between(const VertexRecord& from, double bulge, const VertexRecord& to) {
-    const std::vector<Point2> points = bulge_points({from.x, from.y}, {to.x, to.y}, bulge);
-    const int n = static_cast<int>(points.size()) + 1;
+    Point2 points[ARC_CHORDS - 1];
+    const int n = bulge_points({from.x, from.y}, {to.x, to.y}, bulge, points) + 1;
     for (int k = 1; k < n; ++k) {
         VertexRecord v;
-        v.x = to_single(points[static_cast<std::size_t>(k - 1)].x);
-        v.y = to_single(points[static_cast<std::size_t>(k - 1)].y);
+        v.x = to_single(points[k - 1].x);
+        v.y = to_single(points[k - 1].y);
         v.z = from.z;
         v.width = static_cast<float>(from.width + (double(to.width) - from.width) * k / n);
         put(v);
@@ -97,24 +97,25 @@ void CurvedPolyline::finish() {
     chain_.finish();
 }
 
-std::vector<Point2> bulge_points(Point2 from, Point2 to, double bulge) {
-    std::vector<Point2> points;
+int bulge_points(Point2 from, Point2 to, double bulge, Point2 (&points)[ARC_CHORDS - 1]) {
     const double dx = to.x - from.x, dy = to.y - from.y;
-    if (bulge == 0.0 || !std::isfinite(bulge) || (dx == 0.0 && dy == 0.0)) return points;
+    if (bulge == 0.0 || !std::isfinite(bulge) || (dx == 0.0 && dy == 0.0)) return 0;
     // The sweep is four times the bulge's arc tangent; the centre lies off the chord's middle
-    // along its left normal, by half the chord times the cotangent of half the sweep.
+    // along its left normal, by half the chord times the cotangent of half the sweep. The
+    // points are the start turned about the centre step by step, one cosine and sine for all.
     const double sweep = 4.0 * std::atan(bulge);
     const double off = 0.5 / std::tan(sweep / 2);
     const double cx = from.x + dx / 2 - dy * off, cy = from.y + dy / 2 + dx * off;
-    const double radius = std::hypot(from.x - cx, from.y - cy);
-    const double start = std::atan2(from.y - cy, from.x - cx);
-    for (int k = 1; k < ARC_CHORDS; ++k) {
-        const double a = start + sweep * k / ARC_CHORDS;
-        const Point2 p{cx + radius * std::cos(a), cy + radius * std::sin(a)};
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {};
-        points.push_back(p);
+    const double c = std::cos(sweep / ARC_CHORDS), s = std::sin(sweep / ARC_CHORDS);
+    double ux = from.x - cx, uy = from.y - cy;
+    for (int k = 0; k < ARC_CHORDS - 1; ++k) {
+        const double tx = ux * c - uy * s;
+        uy = ux * s + uy * c;
+        ux = tx;
+        points[k] = {cx + ux, cy + uy};
+        if (!std::isfinite(points[k].x) || !std::isfinite(points[k].y)) return 0;
     }
-    return points;
+    return ARC_CHORDS - 1;
 }
 
 // Vertices held back until the entity ends, as its extrusion (210, 220, 230) comes after them;

@@ -91,7 +91,7 @@ void join_quads(PolylineQuad& current, PolylineQuad& next) {
 
 // False when the polyline is drawn as centre lines only and all of its vertices lie beyond
 // one side of the view, so every one of its lines would be clipped away. Wide segments are
-// always drawn: their mitres may reach any distance from the vertices.
+// judged by their quads once joined (their mitres may reach any distance from the vertices).
 bool centre_lines_may_show(RenderContext& ctx, const VertexRecord* v, int vertex_count, bool fast) {
     float x_min = v[0].x, x_max = v[0].x, y_min = v[0].y, y_max = v[0].y;
     for (int i = 0; i < vertex_count; ++i) {
@@ -99,6 +99,20 @@ bool centre_lines_may_show(RenderContext& ctx, const VertexRecord* v, int vertex
         if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) return true;
         x_min = std::min(x_min, v[i].x), x_max = std::max(x_max, v[i].x);
         y_min = std::min(y_min, v[i].y), y_max = std::max(y_max, v[i].y);
+    }
+    return ctx.canvas->may_show(x_min, y_min, x_max, y_max);
+}
+
+// False when every corner of the joined quads lies beyond one side of the view: all that
+// is drawn of them, outlines and the fills within, would be clipped away.
+bool quads_may_show(RenderContext& ctx, const PolylineQuad* quads, int count) {
+    float x_min = quads[0].corners[0].x, x_max = x_min, y_min = quads[0].corners[0].y, y_max = y_min;
+    for (int i = 0; i < count; ++i) {
+        for (const PointF& c : quads[i].corners) {
+            if (!std::isfinite(c.x) || !std::isfinite(c.y)) return true;
+            x_min = std::min(x_min, c.x), x_max = std::max(x_max, c.x);
+            y_min = std::min(y_min, c.y), y_max = std::max(y_max, c.y);
+        }
     }
     return ctx.canvas->may_show(x_min, y_min, x_max, y_max);
 }
@@ -136,6 +150,11 @@ void draw_polyline_vertices(RenderContext& ctx, std::string_view layer, std::int
         quads = own.data();
     }
     build_polyline_quads(v, vertex_count, flags, fast, quads);
+    // Each wide segment meets the next at the mitre of their edges. A join changes only the two
+    // quads it joins, so making them all before drawing leaves every quad as drawn.
+    for (int i = 0; i + 1 < segments; ++i)
+        if (!thin_segment(v[i], v[i + 1], fast)) join_quads(quads[i], quads[i + 1]);
+    if (!quads_may_show(ctx, quads, segments)) return;
 
     // Wide segments about to be filled are outlined unbroken; thin ones keep the layer's dashes.
     bool unbroken = false;
@@ -147,7 +166,6 @@ void draw_polyline_vertices(RenderContext& ctx, std::string_view layer, std::int
             ctx.canvas->chain(xy, 2);
             continue;
         }
-        if (i < segments - 1) join_quads(q, quads[i + 1]);
         if (fill && !unbroken) outline_unbroken(ctx), unbroken = true;
         outline_quad(ctx, q.corners[0], q.corners[1], q.corners[2], q.corners[3]);
         if (fill) fill_quad(ctx, q.corners[0], q.corners[1], q.corners[2], q.corners[3]);

@@ -410,8 +410,12 @@ void draw_block_under(RenderContext& ctx, const InsertRecord& insert, const Inse
 void draw_placed_insert(RenderContext& ctx, const InsertRecord& insert, const InsertTransform* parent, int batch) {
     const PointF base = block_base_point(ctx, insert);
     const int columns = std::max<int>(insert.columns, 1), rows = std::max<int>(insert.rows, 1);
-    const double theta = insert.rotation / 180.0 * 3.1415927;
-    const double c = std::cos(theta), s = std::sin(theta);
+    double c = 1, s = 0;
+    if (columns > 1 || rows > 1) {
+        const double theta = insert.rotation / 180.0 * 3.1415927;
+        c = std::cos(theta);
+        s = std::sin(theta);
+    }
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             InsertRecord copy = insert;
