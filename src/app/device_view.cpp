@@ -3,8 +3,6 @@
 #include <cstdio>
 
 #include "devices/data_files.h"
-#include "render/pass.h"
-#include "render/render_context.h"
 #include "viewer/viewer.h"
 
 namespace zelk {
@@ -27,22 +25,6 @@ void attach_session(Run& run, Session& s) {
     run.view = [&s](Run& r) { device_view_step(r, s); };
 }
 
-void draw_batch_view(Run& run, Display& display, MouseDriver& mouse, TextState& text, ViewState& view) {
-    RenderContext ctx(display, mouse, text, run.tables, run.info, run.flags, view);
-    ctx.console = run.console;
-    ctx.block_directory = run.block_directory;
-    run_batch_view(ctx, run.records);
-}
-
-void draw_batch_view(Run& run, Display& display, MouseDriver& mouse, TextState& text, ViewState& view,
-                     ViewWindow window) {
-    RenderContext ctx(display, mouse, text, run.tables, run.info, run.flags, view);
-    ctx.console = run.console;
-    ctx.block_directory = run.block_directory;
-    std::rewind(run.records);
-    draw_record_file(ctx, run.records, window, BATCH_VIEW);
-}
-
 void device_view_step(Run& run, Session& s) {
     if (!open_devices(s.devices)) {
         // The host could not be set up (a bad input script, say): there is no display.
@@ -60,7 +42,7 @@ void device_view_step(Run& run, Session& s) {
     }
 
     if (run.options.batch_view) {
-        draw_batch_view(run, s.devices.display, s.devices.mouse, s.text, s.view);
+        draw_batch_view(run, s.devices.display, s.devices.mouse, s.text, s.view, {&let_host_look_at, &s.devices});
         wait_for_two_keys(s.devices);
         return;
     }

@@ -3,6 +3,7 @@
 // devices, the picture archive and the text font into the run's exit routine.
 #pragma once
 #include "app/app.h"
+#include "app/batch_view.h"
 #include "devices/devices.h"
 #include "images/resource.h"
 #include "text/text.h"
@@ -21,13 +22,6 @@ struct Session {
 
 // Sets the Run's hooks (resources, key wait, video mode, view) to work on `session`.
 void attach_session(Run& run, Session& session);
-
-// One drawing pass over the run's "out.rdx" at its limits, as the batch view draws it, on the
-// given display: shared by zelk, zelk-render and the fuzz target.
-void draw_batch_view(Run& run, Display& display, MouseDriver& mouse, TextState& text, ViewState& view);
-// The same over another view window, such as the drawing's extents (`zelk-render --extents`).
-void draw_batch_view(Run& run, Display& display, MouseDriver& mouse, TextState& text, ViewState& view,
-                     ViewWindow window);
 
 // The viewing step itself: opens the devices, then the batch view and its two keys, or,
 // without -V, the mouse check and the viewer until the user quits.

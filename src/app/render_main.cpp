@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/device_view.h"
+#include "app/batch_view.h"
 #include "app/process.h"
 #include "devices/devices.h"
 #include "images/thumbnail.h"

@@ -89,10 +89,7 @@ bool parse_button(std::string_view s, int& button) {
 
 void mouse_poll_hook(void* context) { poll_host(*static_cast<Devices*>(context)); }
 
-void mouse_busy_hook(void* context) {
-    Devices& dev = *static_cast<Devices*>(context);
-    if (dev.host) dev.host->busy(dev);
-}
+void mouse_busy_hook(void* context) { let_host_look(*static_cast<Devices*>(context)); }
 
 // Input from the script only; the picture lives in the planes and is looked at through
 // "shot" lines and save_png.
@@ -374,6 +371,12 @@ bool open_devices(Devices& dev) {
 }
 
 void close_devices(Devices& dev) { dev.host.reset(); }
+
+void let_host_look(Devices& dev) {
+    if (dev.host) dev.host->busy(dev);
+}
+
+void let_host_look_at(void* devices) { let_host_look(*static_cast<Devices*>(devices)); }
 
 void idle_host(Devices& dev) {
     if (dev.host) dev.host->idle(dev);

@@ -132,6 +132,12 @@ void poll_host(Devices&);
 // While nothing is asked of the program: a window host sleeps until its next event; a script
 // host returns at once.
 void idle_host(Devices&);
+// While the program is busy drawing: a window host keeps the picture fresh and notes a close
+// and the clicks; a script host does nothing. The mouse driver's shows and hides call it, and
+// a drawing pass calls it between records.
+void let_host_look(Devices&);
+// The same for a caller that holds the devices as an untyped pointer (a drawing pass's hook).
+void let_host_look_at(void* devices);
 bool quit_requested(const Devices&);
 void request_quit(Devices&);  // what closing the window does
 

@@ -111,7 +111,7 @@ struct PassStart {
     std::int16_t entity_colour = 0;
     std::uint16_t line_style = 0;
     int shadow_colour = 0;
-    int batch = 0;
+    PassKind pass_kind = PassKind::batch;
 };
 
 struct Worker {
@@ -156,7 +156,7 @@ struct Worker {
         ctx.block_records_left = start.budget;
         ctx.block_work_mark = 0;
 
-        draw_memory_records(ctx, run.bytes.data(), run.bytes.data() + run.bytes.size(), start.batch);
+        draw_memory_records(ctx, run.bytes.data(), run.bytes.data() + run.bytes.size(), start.pass_kind);
 
         std::swap(layer.planes, planes);
         RunOutcome& o = run.out;
@@ -235,10 +235,6 @@ void merge_run(Display& d, const Run& run, int blank) {
             std::memcpy(d.planes[p].data() + i, &v, 8);
         }
     }
-}
-
-void let_host_look(MouseDriver& mouse) {
-    if (mouse.busy_hook) mouse.busy_hook(mouse.poll_context);
 }
 
 enum class Outcome { Drawn, Stopped, Uncertain };
@@ -333,7 +329,7 @@ struct ParallelPass {
     // The host's look at its window while the calling thread waits; a close or a signal
     // stops the pass there.
     bool keep_going() {
-        let_host_look(ctx.mouse);
+        ctx.host_look();
         leave_if_interrupted();
         return !(ctx.stop_request && *ctx.stop_request);
     }
@@ -442,9 +438,9 @@ struct ParallelPass {
                 at += size;
                 // The host looks in before and after each record, as when the records were
                 // drawn here one by one; a close ends the records at the one just read.
-                if (start.batch != 1) {
-                    let_host_look(ctx.mouse);
-                    let_host_look(ctx.mouse);
+                if (start.pass_kind == PassKind::interactive) {
+                    ctx.host_look();
+                    ctx.host_look();
                 }
                 if (ctx.stop_request && *ctx.stop_request) {
                     ended = true;
@@ -512,7 +508,7 @@ bool parallel_pass_possible(const RenderContext& ctx, std::FILE* file) {
            ctx.display.write_mode == WriteMode::Replace && std::ftell(file) >= 0;
 }
 
-bool draw_model_records_in_parallel(RenderContext& ctx, std::FILE* file, int batch) {
+bool draw_model_records_in_parallel(RenderContext& ctx, std::FILE* file, PassKind pass_kind) {
     const long offset = std::ftell(file);
     if (offset < 0) return false;
     const Planes saved = ctx.display.planes;
@@ -530,7 +526,7 @@ bool draw_model_records_in_parallel(RenderContext& ctx, std::FILE* file, int bat
         start.entity_colour = ctx.entity_colour;
         start.line_style = ctx.line_style;
         start.shadow_colour = ctx.text.shadow_colour;
-        start.batch = batch;
+        start.pass_kind = pass_kind;
         const std::size_t cache_limit = std::max<std::size_t>(ctx.block_cache.total_limit / std::size_t(threads), 1);
         RunQueue& queue = pass->queue;
         for (int i = 0; i < threads; ++i) {

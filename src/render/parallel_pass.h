@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "render/pass.h"
+
 namespace zelk {
 
 struct RenderContext;
@@ -26,12 +28,12 @@ bool parallel_pass_possible(const RenderContext&, std::FILE* file);
 // stopped by the host or a signal. False when the picture could differ from the one drawn on
 // one thread (a pass that spends its block budget, say): the display and the pointer count
 // are then as they were, `file` is back where it stood, and the caller draws the records.
-bool draw_model_records_in_parallel(RenderContext&, std::FILE* file, int batch);
+bool draw_model_records_in_parallel(RenderContext&, std::FILE* file, PassKind pass_kind);
 
 // From the pass itself: whole records of "out.rdx" held in memory (kind byte, body, and for a
 // polyline its vertex records), drawn as the pass draws them from the file, and the number
 // of vertex records that follow a polyline body.
-void draw_memory_records(RenderContext&, const std::uint8_t* at, const std::uint8_t* end, int batch);
+void draw_memory_records(RenderContext&, const std::uint8_t* at, const std::uint8_t* end, PassKind pass_kind);
 int polyline_vertex_records(const std::uint8_t* body);
 
 }  // namespace zelk

@@ -16,9 +16,8 @@
 #include "render/layers.h"
 #include "render/parallel_pass.h"
 #include "render/render_context.h"
+#include "render/view_setup.h"
 #include "text/text.h"
-#include "viewer/pointer_shapes.h"
-#include "viewer/setup_view.h"
 
 namespace zelk {
 
@@ -109,16 +108,16 @@ int polyline_vertex_records(const std::uint8_t* body) {
 namespace {
 
 template <class Reader>
-void draw_block_records(RenderContext& ctx, Reader& reader, const InsertTransform& tf, int batch);
+void draw_block_records(RenderContext& ctx, Reader& reader, const InsertTransform& tf, PassKind pass_kind);
 
-void draw_placed_insert(RenderContext& ctx, const InsertRecord& insert, const InsertTransform* parent, int batch);
+void draw_placed_insert(RenderContext& ctx, const InsertRecord& insert, const InsertTransform* parent, PassKind pass_kind);
 
 // Reads the body of a record of kind 1 to 9 or Fill and hands it to its drawer, carried by `tf`
 // when it comes from a block file. FileEnded when the file stops inside the record: what was
 // read of it is not drawn.
 template <class Reader>
 ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const InsertTransform* tf,
-                       int batch) {
+                       PassKind pass_kind) {
     std::array<std::uint8_t, kPolylineRecordSize> scratch;
     const std::uint8_t* body = reader.take(record_body_size(kind), scratch.data());
     if (!body) return ReadResult::FileEnded;
@@ -240,7 +239,7 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         break;
     }
     case RecordKind::Insert: {
-        draw_placed_insert(ctx, decode_insert(body), tf, batch);
+        draw_placed_insert(ctx, decode_insert(body), tf, pass_kind);
         break;
     }
     case RecordKind::XLine: {
@@ -286,11 +285,11 @@ void charge_block_pixels(RenderContext& ctx) {
 }
 
 template <class Reader>
-void draw_block_records(RenderContext& ctx, Reader& reader, const InsertTransform& tf, int batch) {
+void draw_block_records(RenderContext& ctx, Reader& reader, const InsertTransform& tf, PassKind pass_kind) {
     // The font the pass loaded for its texts is kept for the block's: within a pass only the
     // TEXT drawer loads fonts, so it is the right one, and reading the font file again at
     // every insert of a block with a text made a pass of nested inserts take minutes.
-    const bool interactive = batch != 1;
+    const bool interactive = pass_kind == PassKind::interactive;
     if (interactive)
         pointer_show(ctx);
     else
@@ -305,7 +304,7 @@ void draw_block_records(RenderContext& ctx, Reader& reader, const InsertTransfor
         if (pass_interrupted(ctx)) break;
         if (!is_entity(kind)) continue;  // 10 included: it ends only "out.rdx"
         if (interactive) pointer_hide(ctx);
-        const ReadResult result = draw_record(ctx, reader, kind, &tf, batch);
+        const ReadResult result = draw_record(ctx, reader, kind, &tf, pass_kind);
         if (interactive) pointer_show(ctx);
         charge_block_pixels(ctx);
         if (result == ReadResult::FileEnded) break;
@@ -342,7 +341,7 @@ FileHandle open_block_file(const std::string& path) {
 // Draws the block from the pass's cache, reading its file into the cache first when there is
 // room. False when the block is to be read from disk instead.
 bool draw_cached_block(RenderContext& ctx, const std::string& name, const InsertTransform& tf,
-                       int batch) {
+                       PassKind pass_kind) {
     BlockFileCache& cache = ctx.block_cache;
     auto it = cache.entries.find(name);
     if (it == cache.entries.end()) {
@@ -372,7 +371,7 @@ bool draw_cached_block(RenderContext& ctx, const std::string& name, const Insert
     // map, but a rehash moves no element, and entries are removed only at the pass's end.
     const std::vector<std::uint8_t>& bytes = it->second.bytes;
     MemoryRecordSource reader{bytes.data(), bytes.data() + bytes.size()};
-    draw_block_records(ctx, reader, tf, batch);
+    draw_block_records(ctx, reader, tf, pass_kind);
     return true;
 }
 
@@ -383,7 +382,7 @@ namespace {
 // One copy of an insert: its block drawn under `tf`. A missing or unreadable file is passed
 // over, and so is a block that inserts itself, one past MAX_INSERT_DEPTH, and any once the
 // block budget is spent.
-void draw_block_under(RenderContext& ctx, const InsertRecord& insert, const InsertTransform& tf, int batch) {
+void draw_block_under(RenderContext& ctx, const InsertRecord& insert, const InsertTransform& tf, PassKind pass_kind) {
     if (ctx.block_records_left <= 0 || stop_requested(ctx)) return;
     if (ctx.open_blocks.size() >= std::size_t(MAX_INSERT_DEPTH)) return;
     std::string name = block_file_name(field_string(insert.block_name));
@@ -396,18 +395,18 @@ void draw_block_under(RenderContext& ctx, const InsertRecord& insert, const Inse
         std::vector<std::string>& chain;
         ~Pop() { chain.pop_back(); }
     } pop{ctx.open_blocks};
-    if (ctx.block_cache.active && draw_cached_block(ctx, name, tf, batch)) return;
+    if (ctx.block_cache.active && draw_cached_block(ctx, name, tf, pass_kind)) return;
     FileHandle file = open_block_file(ctx.block_directory + name);
     if (!file) return;  // missing (always so under -E, and for anonymous blocks) or unreadable
     RecordReader buffered(file.get(), BLOCK_READ_BUFFER);
     FileRecordSource reader{buffered};
-    draw_block_records(ctx, reader, tf, batch);
+    draw_block_records(ctx, reader, tf, pass_kind);
 }
 
 // An INSERT record, from "out.rdx" (no parent) or from a block drawn under `parent`: every
 // copy of its array of columns and rows, each moved by the spacings along the insert's own
 // rotated axes, drawn under the insert's map composed with the parent's.
-void draw_placed_insert(RenderContext& ctx, const InsertRecord& insert, const InsertTransform* parent, int batch) {
+void draw_placed_insert(RenderContext& ctx, const InsertRecord& insert, const InsertTransform* parent, PassKind pass_kind) {
     const PointF base = block_base_point(ctx, insert);
     const int columns = std::max<int>(insert.columns, 1), rows = std::max<int>(insert.rows, 1);
     double c = 1, s = 0;
@@ -426,7 +425,7 @@ void draw_placed_insert(RenderContext& ctx, const InsertRecord& insert, const In
                 copy.x = float(insert.x + ox * c - oy * s);
                 copy.y = float(insert.y + ox * s + oy * c);
             }
-            draw_block_under(ctx, copy, parent ? compose(*parent, copy, base) : InsertTransform(copy, base), batch);
+            draw_block_under(ctx, copy, parent ? compose(*parent, copy, base) : InsertTransform(copy, base), pass_kind);
         }
     }
 }
@@ -439,14 +438,14 @@ namespace {
 // memory by a drawing thread. Stray bytes are skipped one at a time; a signal, the host or
 // the thread's flag ends the pass at the next record.
 template <class Reader>
-void draw_pass_records(RenderContext& ctx, Reader& reader, int batch) {
-    const bool interactive = batch != 1;
+void draw_pass_records(RenderContext& ctx, Reader& reader, PassKind pass_kind) {
+    const bool interactive = pass_kind == PassKind::interactive;
     for (int kind = reader.read_kind(); kind != -1 && kind != int(RecordKind::EndOfFile);
          kind = reader.read_kind()) {
         if (!is_entity(kind)) continue;
         if (pass_interrupted(ctx)) break;
         if (interactive) pointer_hide(ctx);
-        const ReadResult result = draw_record(ctx, reader, kind, nullptr, batch);
+        const ReadResult result = draw_record(ctx, reader, kind, nullptr, pass_kind);
         if (interactive) pointer_show(ctx);
         if (result == ReadResult::FileEnded || stop_requested(ctx)) break;
     }
@@ -454,20 +453,18 @@ void draw_pass_records(RenderContext& ctx, Reader& reader, int batch) {
 
 }  // namespace
 
-void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, int batch) {
-    setup_view(ctx, VIDEO_MODE_VGA_HI, window, batch);
-    const bool interactive = batch != 1;
-    if (interactive) {
-        mouse_set_shape(ctx.mouse, POINTER_BUSY);
+void draw_record_file(RenderContext& ctx, std::FILE* file, ViewWindow window, PassKind pass_kind) {
+    if (pass_kind == PassKind::interactive) {
+        setup_drawing_area(ctx, window);
         mouse_show(ctx.mouse);
     } else {
+        setup_batch_view(ctx, window);
         mouse_hide(ctx.mouse);
     }
-    draw_model_records(ctx, file, batch);
-    if (interactive) mouse_set_shape(ctx.mouse, POINTER_ARROW);
+    draw_model_records(ctx, file, pass_kind);
 }
 
-void draw_model_records(RenderContext& ctx, std::FILE* file, int batch) {
+void draw_model_records(RenderContext& ctx, std::FILE* file, PassKind pass_kind) {
     // Fonts are read ahead, before the pass forgets which one the TEXT drawer had current.
     const bool in_parallel = parallel_pass_possible(ctx, file) && preload_text_fonts(ctx.text);
     ctx.text.loaded_text_font = 0;
@@ -482,26 +479,26 @@ void draw_model_records(RenderContext& ctx, std::FILE* file, int batch) {
         BlockFileCache& cache;
         ~EndPass() { cache.clear(); }
     } end_pass{ctx.block_cache};
-    if (in_parallel && draw_model_records_in_parallel(ctx, file, batch)) return;
+    if (in_parallel && draw_model_records_in_parallel(ctx, file, pass_kind)) return;
 
     RecordReader buffered(file);
     FileRecordSource reader{buffered};
-    draw_pass_records(ctx, reader, batch);
+    draw_pass_records(ctx, reader, pass_kind);
 }
 
-void draw_memory_records(RenderContext& ctx, const std::uint8_t* at, const std::uint8_t* end, int batch) {
+void draw_memory_records(RenderContext& ctx, const std::uint8_t* at, const std::uint8_t* end, PassKind pass_kind) {
     MemoryRecordSource reader{at, end};
-    draw_pass_records(ctx, reader, batch);
+    draw_pass_records(ctx, reader, pass_kind);
 }
 
-void draw_block_file(RenderContext& ctx, std::FILE* file, InsertRecord insert, int batch) {
+void draw_block_file(RenderContext& ctx, std::FILE* file, InsertRecord insert, PassKind pass_kind) {
     RecordReader buffered(file, BLOCK_READ_BUFFER);
     FileRecordSource reader{buffered};
-    draw_block_records(ctx, reader, InsertTransform(insert, block_base_point(ctx, insert)), batch);
+    draw_block_records(ctx, reader, InsertTransform(insert, block_base_point(ctx, insert)), pass_kind);
 }
 
-void draw_insert(RenderContext& ctx, InsertRecord insert, int batch) {
-    draw_placed_insert(ctx, insert, nullptr, batch);
+void draw_insert(RenderContext& ctx, InsertRecord insert, PassKind pass_kind) {
+    draw_placed_insert(ctx, insert, nullptr, pass_kind);
 }
 
 PointF block_base_point(const RenderContext& ctx, const InsertRecord& insert) {

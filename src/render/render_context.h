@@ -23,8 +23,6 @@ namespace zelk {
 struct Display;
 struct MouseDriver;
 struct TextState;
-struct ResourceArchive;
-struct PanelButtons;
 
 // A block that inserts itself, directly or through other blocks, is cut where its file is
 // already open further up; this limit bounds the chain (and so the open block files) besides.
@@ -107,6 +105,16 @@ struct PointerCountEffect {
     int apply(int v) const { return std::clamp(v + shift, low, high); }
 };
 
+// A call to the host, through which a pass that runs for long keeps the window alive. Unset,
+// it does nothing (a pass drawn without a window, and the tests).
+struct HostLook {
+    void (*look)(void* host) = nullptr;
+    void* host = nullptr;
+    void operator()() const {
+        if (look) look(host);
+    }
+};
+
 struct RenderContext {
     Display& display;
     MouseDriver& mouse;
@@ -121,11 +129,9 @@ struct RenderContext {
     std::FILE* console = stdout;            // where the bell of a failed allocation goes
     // Prefix of every block file path, as the converter wrote them; empty: the current directory.
     std::string block_directory;
-    // What the first interactive pass lays out the panel with: the pictures and the records
-    // of the buttons the viewer then works with. Unset, the pass uses a closed archive (the
-    // placeholder pictures) and buttons of its own.
-    ResourceArchive* archive = nullptr;
-    PanelButtons* panel = nullptr;
+    // Lets the host look at its window while the pass runs (present the picture as it grows,
+    // note a close); the viewer and the programs point it at their devices.
+    HostLook host_look;
     // Set by the host when its window was closed: the pass stops between records, so a
     // long redraw does not hold the program up on its way out.
     const bool* stop_request = nullptr;

@@ -8,6 +8,9 @@
 #include "devices/mouse.h"
 #include "render/pass.h"
 #include "render/render_context.h"
+#include "viewer/pointer_shapes.h"
+#include "viewer/setup_view.h"
+#include "viewer/viewer.h"
 
 namespace zelk {
 
@@ -79,10 +82,15 @@ void show_zoom(Display& d, const ViewWindow& limits, ViewWindow window) {
                 fitted_number("Zoom = %.3fx", double(zoom_factor(limits, window)), ZOOM_FIELD.width));
 }
 
-void redraw(RenderContext& ctx, std::FILE* file, ViewWindow window) {
-    std::rewind(file);
+void redraw(Viewer& v, ViewWindow window) {
+    RenderContext& ctx = v.pass;
+    std::rewind(v.records);
     status_text(ctx.display, WAIT_ROW, WAIT_COLUMN, 15, "Wait...");
-    draw_record_file(ctx, file, window, INTERACTIVE_VIEW);
+    setup_view(ctx, v.archive, v.buttons, window);
+    mouse_set_shape(ctx.mouse, POINTER_BUSY);
+    mouse_show(ctx.mouse);
+    draw_model_records(ctx, v.records, INTERACTIVE_VIEW);
+    mouse_set_shape(ctx.mouse, POINTER_ARROW);
     mouse_show(ctx.mouse);
     status_text(ctx.display, WAIT_ROW, WAIT_COLUMN, 15, "       ");
 }

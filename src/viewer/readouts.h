@@ -12,6 +12,7 @@ namespace zelk {
 
 struct Display;
 struct RenderContext;
+struct Viewer;
 
 // Row and column of the readouts inside the status lines, counted from 1.
 constexpr int POSITION_COLUMN = 2, ZOOM_ROW = 3, WAIT_ROW = 3, WAIT_COLUMN = 30;
@@ -43,8 +44,9 @@ void show_position(Display&, int px, int py);
 void show_zoom(Display&, const ViewWindow& limits, ViewWindow window);
 // The zoom factor show_zoom writes; a window of zero width does not divide by zero.
 float zoom_factor(const ViewWindow& limits, const ViewWindow& window);
-// Rewinds `file` and runs an interactive drawing pass over `window`, with "Wait..." in the
-// status lines for the whole pass.
-void redraw(RenderContext&, std::FILE* file, ViewWindow window);
+// The viewer's redraw: rewinds its "out.rdx" and runs an interactive drawing pass over
+// `window` (the screen laid out on the first), with "Wait..." in the status lines and the
+// busy pointer for the whole pass.
+void redraw(Viewer&, ViewWindow window);
 
 }  // namespace zelk

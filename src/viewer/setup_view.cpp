@@ -1,106 +1,30 @@
 #include "viewer/setup_view.h"
 
-#include <cfloat>
-#include <cstdio>
-
 #include "devices/display.h"
-#include "devices/mouse.h"
-#include "core/program_exit.h"
-#include "render/grid.h"
 #include "images/resource.h"
 #include "render/render_context.h"
+#include "render/view_setup.h"
 #include "viewer/screen_layout.h"
 
 namespace zelk {
 
-namespace {
-
-// A fit widens one direction by up to a third: near the float range's ends that would be an
-// infinite window, which maps the whole drawing onto one point and reads back as not-a-number.
-float within_float_range(double v) { return v > FLT_MAX ? FLT_MAX : v < -FLT_MAX ? -FLT_MAX : float(v); }
-
-}  // namespace
-
-ViewWindow fitted_window(ViewWindow request, int screen_width, int screen_height) {
-    const double w = double(request.x_max) - request.x_min;
-    const double h = double(request.y_max) - request.y_min;
-    const double r = w / h;
-    // The screen's ratio, not the drawing area's; a zero height counts as wide. A request
-    // wider than the screen keeps its width, any other its height, so the whole request is
-    // always shown (one between square and the screen's shape keeps its height too).
-    const double s = double(screen_width) / screen_height;
-    ViewWindow fitted = request;
-    if (r > s) {
-        const double c = request.y_min + h / 2, d = (w / 2) / s;
-        fitted.y_min = within_float_range(c - d);
-        fitted.y_max = within_float_range(c + d);
-    } else {
-        const double c = request.x_min + w / 2, d = (h / 2) * s;
-        fitted.x_min = within_float_range(c - d);
-        fitted.x_max = within_float_range(c + d);
-    }
-    return fitted;
-}
-
-namespace {
-
-void enter_mode(RenderContext& ctx) {
-    if (!enter_graphics_mode(ctx.display)) {
-        std::fputs("ZELK requires a 640x480x16 color VGA display.", ctx.console);
-        std::fflush(ctx.console);
-        throw ProgramExit{EXIT_NO_DISPLAY};
-    }
-}
-
-void map_world(RenderContext& ctx, ViewWindow window) {
-    const ViewWindow f =
-        fitted_window(window, screen_width(ctx.display), screen_height(ctx.display));
-    ctx.view.fitted_window = f;
-    set_world_window(ctx.display, f.x_min, f.y_min, f.x_max, f.y_max);
-}
-
-// The screen of the interactive viewer: the drawing area framed in yellow, the panel of
-// buttons right of it with the logo below, the status lines below the area.
-void lay_out_screen(RenderContext& ctx) {
+void lay_out_screen(RenderContext& ctx, ResourceArchive& archive, PanelButtons& buttons) {
     Display& d = ctx.display;
-    enter_mode(ctx);
+    enter_display_mode(ctx);
     const int w = screen_width(d), h = screen_height(d);
     ctx.view.drawing_area = {1, 1, std::int16_t(w - w / 10 - 2), std::int16_t(h - h / 10 - 2)};
     const ScreenRect& a = ctx.view.drawing_area;
     set_colour(d, 14);
     draw_rectangle(d, false, a.x1 - 1, a.y1 - 1, a.x2 + 1, a.y2 + 1);
-    ResourceArchive no_archive;
-    PanelButtons own_buttons;
-    draw_panel(d, ctx.archive ? *ctx.archive : no_archive, ctx.text, ctx.panel ? *ctx.panel : own_buttons, a);
+    draw_panel(d, archive, ctx.text, buttons, a);
     set_viewport(d, a.x1, a.y1, a.x2, a.y2);
     set_text_window(d, STATUS_ROW1, STATUS_COL1, STATUS_ROW2, STATUS_COL2);
+    ctx.view.screen_ready = 1;
 }
 
-}  // namespace
-
-int setup_view(RenderContext& ctx, int /*mode*/, ViewWindow window, int batch) {
-    Display& d = ctx.display;
-    if (batch == 1) {
-        // Every batch pass sets the mode again: screen_ready stays 0.
-        enter_mode(ctx);
-        set_viewport(d, 0, 0, screen_width(d) - 1, screen_height(d) - 1);
-        map_world(ctx, window);
-        const ViewWindow& f = ctx.view.fitted_window;
-        set_colour(d, ctx.view.background);
-        fill_rectangle_w(d, f.x_min, f.y_min, f.x_max, f.y_max);
-        ctx.view.drawing_area = {1, 1, std::int16_t(screen_width(d) - 1),
-                                 std::int16_t(screen_height(d) - 1)};
-        return 1;
-    }
-    if (ctx.view.screen_ready == 0) lay_out_screen(ctx);
-    mouse_hide(ctx.mouse);
-    clear_viewport(d);
-    mouse_show(ctx.mouse);
-    map_world(ctx, window);
-    // The area was just cleared: a grid that is off has nothing to wipe.
-    if (ctx.flags.has(DISPLAY_GRID)) draw_grid(ctx);
-    ctx.view.screen_ready = 1;
-    return 0;
+void setup_view(RenderContext& ctx, ResourceArchive& archive, PanelButtons& buttons, ViewWindow window) {
+    if (ctx.view.screen_ready == 0) lay_out_screen(ctx, archive, buttons);
+    setup_drawing_area(ctx, window);
 }
 
 }  // namespace zelk

@@ -1,24 +1,23 @@
-// View set-up at the start of every drawing pass: the video mode, the drawing area, the
-// requested window fitted to the screen's shape, the world-to-screen mapping, and (for an
-// interactive pass) the cleared drawing area and the grid.
+// The viewer's view set-up at the start of every redraw: on the first one the screen is laid
+// out (the drawing area framed in yellow, the panel of buttons, the logo, the status lines'
+// text window), then the drawing area is set up for the pass as render/view_setup.h does it.
 #pragma once
-#include <cstdint>
-
 #include "core/view.h"
 
 namespace zelk {
 
 struct RenderContext;
+struct ResourceArchive;
+struct PanelButtons;
 
-constexpr int VIDEO_MODE_VGA_HI = 18;  // 640x480, 16 colours
+// The screen of the interactive viewer, laid out once: the drawing area framed in yellow, the
+// panel of buttons (pictures from `archive`) right of it with the logo below, the status
+// lines below the area. When the display mode cannot be had it prints the display message
+// and throws ProgramExit{EXIT_NO_DISPLAY}.
+void lay_out_screen(RenderContext&, ResourceArchive& archive, PanelButtons& buttons);
 
-// The rectangle actually mapped onto the screen for a requested window: the request widened
-// in one axis to the screen's ratio (kept x range when the request is wider than the screen,
-// kept y range otherwise), so all of the request shows.
-ViewWindow fitted_window(ViewWindow request, int screen_width, int screen_height);
-
-// Returns 1 after a batch set-up, 0 after an interactive one. When the display mode cannot be
-// set it prints the display message on the console and throws ProgramExit{5}.
-int setup_view(RenderContext& ctx, int mode, ViewWindow window, int batch);
+// Lays out the screen when it is not yet, then clears the drawing area and maps `window`
+// onto it, with the grid when it is on.
+void setup_view(RenderContext&, ResourceArchive& archive, PanelButtons& buttons, ViewWindow window);
 
 }  // namespace zelk

@@ -16,8 +16,7 @@ Viewer::Viewer(Devices& d, TextState& t, ResourceArchive& a, DrawingTables& tb, 
                DisplayFlags& f, ViewState& v, std::FILE* r)
     : devices(d), text(t), archive(a), tables(tb), info(i), flags(f), view(v), records(r),
       pass(d.display, d.mouse, t, tb, i, f, v) {
-    pass.archive = &archive;
-    pass.panel = &buttons;
+    pass.host_look = {&let_host_look_at, &d};
     pass.stop_request = &d.quit;
 }
 
@@ -145,7 +144,7 @@ void information_window(Viewer& v) {
 
 void layer_control_window(Viewer& v) {
     PopupContext ctx = popup_context(v);
-    if (layer_control(ctx, v.tables.layers) != 0) redraw(v.pass, v.records, v.view_window);
+    if (layer_control(ctx, v.tables.layers) != 0) redraw(v, v.view_window);
 }
 
 void toggle_background(Viewer& v) {
@@ -164,7 +163,7 @@ void toggle_background(Viewer& v) {
 
 void toggle_fill(Viewer& v) {
     flip_toggle(v, v.buttons.fill_button, DISPLAY_FILL);
-    redraw(v.pass, v.records, v.view_window);
+    redraw(v, v.view_window);
 }
 
 void toggle_grid(Viewer& v) {
@@ -175,12 +174,12 @@ void toggle_grid(Viewer& v) {
     if (v.flags.has(DISPLAY_GRID))
         draw_grid(v.pass);
     else
-        redraw(v.pass, v.records, v.view_window);
+        redraw(v, v.view_window);
 }
 
 void toggle_fast(Viewer& v) {
     flip_toggle(v, v.buttons.fast_button, DISPLAY_FAST);
-    redraw(v.pass, v.records, v.view_window);
+    redraw(v, v.view_window);
 }
 
 void larger_pointer_step(Viewer& v) {
@@ -209,7 +208,7 @@ void enter_viewer(Viewer& v) {
     v.view_window = first_view(v.tables, v.info, v.flags, v.records, v.pass.block_directory);
     v.quit = false;
     v.polled = false;
-    redraw(v.pass, v.records, v.view_window);  // the first pass lays out the screen
+    redraw(v, v.view_window);  // the first pass lays out the screen
     show_zoom(v.devices.display, v.info.limits, v.view_window);
     struct Toggle {
         std::uint8_t bit;

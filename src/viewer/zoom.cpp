@@ -225,7 +225,7 @@ std::optional<ViewWindow> pick_centre(Viewer& v, ViewWindow view) {
 namespace {
 
 void show_view(Viewer& v) {
-    redraw(v.pass, v.records, v.view_window);
+    redraw(v, v.view_window);
     show_zoom(v.devices.display, v.info.limits, v.view_window);
     refresh_pointer(v);
 }

@@ -13,7 +13,7 @@
 #include "support/record_files.h"
 #include "render/extents.h"
 #include "render/pass.h"
-#include "viewer/setup_view.h"
+#include "render/view_setup.h"
 
 namespace zelk::test {
 namespace {

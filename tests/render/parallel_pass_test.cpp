@@ -125,7 +125,7 @@ void expect_same_as_one_thread(const fs::path& dxf, const std::string& name, boo
     const bool has_records = std::ftell(rdx_many) > 1;  // more than the end record
     spread(one, kOneThread);
     for (const View& v : kViews) {
-        for (const int batch : {BATCH_VIEW, INTERACTIVE_VIEW}) {
+        for (const PassKind batch : {BATCH_VIEW, INTERACTIVE_VIEW}) {
             const ViewWindow window = v.zoom ? zoomed_tenfold(one.info.limits) : one.info.limits;
             one.flags.bits = many.flags.bits = v.bits;
             for (const Spread& s : kSpreads) {

@@ -11,14 +11,13 @@
 #include "text/text.h"
 #include "support/record_files.h"
 #include "recording_canvas.h"
-#include "viewer/pointer_shapes.h"
 
 namespace zelk::test {
 namespace {
 
 constexpr ViewWindow kWindow{0, 0, 100, 100};
 
-void run_pass(RenderFixture& f, const RecordBytes& records, int batch = BATCH_VIEW) {
+void run_pass(RenderFixture& f, const RecordBytes& records, PassKind batch = BATCH_VIEW) {
     OpenRecordFile file(records.bytes);
     draw_record_file(f.ctx, file.file, kWindow, batch);
 }
@@ -59,7 +58,7 @@ TEST(DrawRecordFile, EndsAtTheEndOfAFileCutShort) {
 }
 
 TEST(DrawRecordFile, ASignalEndsThePassAtTheNextRecord) {
-    for (const int batch : {BATCH_VIEW, 0}) {
+    for (const PassKind batch : {BATCH_VIEW, INTERACTIVE_VIEW}) {
         RenderFixture f;
         RecordBytes r;
         r.line(0, 0, 1, 1).line(2, 2, 3, 3).end_of_file();
@@ -71,8 +70,9 @@ TEST(DrawRecordFile, ASignalEndsThePassAtTheNextRecord) {
             code = e.code;
         }
         pending_signal = 0;
-        EXPECT_EQ(code, 128 + SIGINT) << batch;
-        EXPECT_TRUE(f.recorder.only(Op::Line).empty()) << batch;
+        const char* kind = batch == BATCH_VIEW ? "batch" : "interactive";
+        EXPECT_EQ(code, 128 + SIGINT) << kind;
+        EXPECT_TRUE(f.recorder.only(Op::Line).empty()) << kind;
     }
 }
 
@@ -86,7 +86,8 @@ TEST(DrawRecordFile, EmptyDrawingStillSetsUpTheView) {
     EXPECT_FLOAT_EQ(f.view.fitted_window.x_min, -100.0f / 6);
 }
 
-TEST(DrawRecordFile, PointerHiddenInBatchAndArrowAfterAnInteractivePass) {
+// The viewer's redraw puts the arrow back afterwards (tests/viewer).
+TEST(DrawRecordFile, PointerHiddenInBatchAndShownInAnInteractivePass) {
     {
         RenderFixture f;
         mouse_show(f.mouse);
@@ -102,9 +103,6 @@ TEST(DrawRecordFile, PointerHiddenInBatchAndArrowAfterAnInteractivePass) {
         r.line(0, 0, 1, 1).end_of_file();
         run_pass(f, r, INTERACTIVE_VIEW);
         EXPECT_TRUE(mouse_visible(f.mouse));
-        EXPECT_EQ(f.mouse.shape.hot_x, POINTER_ARROW.hot_x);
-        EXPECT_EQ(f.mouse.shape.cursor_mask[5], POINTER_ARROW.cursor_mask[5]);
-        EXPECT_EQ(f.view.screen_ready, 1);
     }
 }
 

@@ -9,7 +9,7 @@
 #include "render/pass.h"
 #include "support/record_files.h"
 #include "recording_canvas.h"
-#include "viewer/setup_view.h"
+#include "render/view_setup.h"
 
 namespace zelk::test {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 struct PixelFixture : RenderFixture {
     PixelFixture() {
         ctx.canvas = &ctx.display_canvas;
-        setup_view(ctx, VIDEO_MODE_VGA_HI, {0, 0, 64, 48}, BATCH_VIEW);
+        setup_batch_view(ctx, {0, 0, 64, 48});
     }
     int at(double wx, double wy) {
         int px, py;

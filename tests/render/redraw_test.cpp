@@ -10,7 +10,7 @@
 #include "render/pass.h"
 #include "support/record_files.h"
 #include "recording_canvas.h"
-#include "viewer/setup_view.h"
+#include "render/view_setup.h"
 
 namespace zelk::test {
 namespace {
@@ -154,7 +154,7 @@ TEST(Shortcuts, CurvesAndLinesNearTheEdgesDrawAsWithoutThem) {
         RenderFixture with, without;
         for (RenderFixture* f : {&with, &without}) {
             f->add_layer("0", 14, "");
-            setup_view(f->ctx, VIDEO_MODE_VGA_HI, w, BATCH_VIEW);
+            setup_batch_view(f->ctx, w);
         }
         CountingShortcuts counting(with.ctx.display_canvas);
         NoShortcuts plain(without.ctx.display_canvas);

@@ -11,7 +11,7 @@
 #include "viewer/distance.h"
 #include "viewer/pointer_shapes.h"
 #include "viewer/readouts.h"
-#include "viewer/setup_view.h"
+#include "render/view_setup.h"
 #include "viewer/zoom.h"
 #include "render/extents.h"
 #include "viewer_rig.h"
@@ -273,7 +273,7 @@ TEST(ZoomWindow, PickedWithARubberBandThatTheRedrawClears) {
     EXPECT_EQ(rig.display().line_style, 0xFFFF);
     // Nothing of the band is left: the screen is what a plain pass of the new view draws.
     const std::vector<int> after = area_pixels(rig.display());
-    redraw(rig.v().pass, rig.rdx, rig.v().view_window);
+    redraw(rig.v(), rig.v().view_window);
     EXPECT_EQ(after, area_pixels(rig.display()));
 }
 

@@ -118,6 +118,25 @@ TEST(ViewerScreen, FirstPassLaysOutFramePanelButtonsCaptionsAndLogo) {
     EXPECT_EQ(status_line(d, 3, 2, 12), "Zoom = 1.000");
 }
 
+// The pass shows and hides the pointer around every record; each of those lets the host look.
+bool shape_is(const PointerShape& a, const PointerShape& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool g_busy_seen = false;
+void note_busy_pointer(void* devices) {
+    const MouseDriver& m = static_cast<Devices*>(devices)->mouse;
+    g_busy_seen = g_busy_seen || shape_is(m.shape, POINTER_BUSY);
+}
+
+TEST(ViewerScreen, ARedrawShowsTheBusyPointerWhileItDrawsAndTheArrowAfter) {
+    ViewerRig rig(square());
+    g_busy_seen = false;
+    rig.mouse().busy_hook = note_busy_pointer;
+    redraw(rig.v(), rig.v().info.limits);
+    EXPECT_TRUE(g_busy_seen);
+    EXPECT_TRUE(mouse_visible(rig.mouse()));
+    EXPECT_TRUE(shape_is(rig.mouse().shape, POINTER_ARROW));
+    EXPECT_EQ(rig.v().view.screen_ready, 1) << "the first redraw lays out the screen";
+}
+
 TEST(ViewerScreen, LaterPassesTouchOnlyTheDrawingArea) {
     ViewerRig rig(square());
     enter_viewer(rig.v());
@@ -127,7 +146,7 @@ TEST(ViewerScreen, LaterPassesTouchOnlyTheDrawingArea) {
     set_colour(d, 12);
     draw_rectangle(d, true, 600, 100, 610, 110);
     set_viewport(d, 1, 1, 574, 430);
-    redraw(rig.v().pass, rig.rdx, rig.v().view_window);
+    redraw(rig.v(), rig.v().view_window);
     EXPECT_EQ(screen_pixel(d, 605, 105), 12);
 }
 
@@ -528,8 +547,11 @@ TEST(Readouts, WaitStandsForTheWholeRedrawAndGoesAfterIt) {
     enter_viewer(rig.v());
     g_rig = &rig;
     g_checks = g_waits = 0;
+    // The host looks in through the pointer's shows and hides and, when the pass is drawn by
+    // threads, through the pass's own call between records.
     rig.mouse().busy_hook = during_pass;
-    redraw(rig.v().pass, rig.rdx, {0, 0, 50, 50});
+    rig.v().pass.host_look = {during_pass, nullptr};
+    redraw(rig.v(), {0, 0, 50, 50});
     rig.mouse().busy_hook = nullptr;
     g_rig = nullptr;
     EXPECT_GE(g_checks, 8) << "hidden and shown around each of the four lines";
@@ -550,7 +572,7 @@ TEST(Readouts, AClosedWindowStopsARedrawBetweenRecords) {
     EXPECT_EQ(get_pixel(d, x1, y1), 15);
     EXPECT_EQ(get_pixel(d, x2, y2), 15);
     request_quit(rig.devices);
-    redraw(rig.v().pass, rig.rdx, rig.v().view_window);
+    redraw(rig.v(), rig.v().view_window);
     EXPECT_EQ(get_pixel(d, x1, y1), 15) << "the record being drawn is finished";
     EXPECT_EQ(get_pixel(d, x2, y2), 0) << "the rest is left";
 }
