@@ -227,8 +227,8 @@ void read_dimension(DxfReader& r, RecordWriter& out) {
         } else {
             switch (code) {
                 case 1: d.text.assign(v.substr(0, 4096)); d.text_given = true; break;
-                case 2: d.block.assign(first_word(v)); break;
-                case 8: set_field(d.layer, first_word(v)); break;
+                case 2: d.block.assign(v); break;
+                case 8: set_field(d.layer, v); break;
                 case 42: d.measurement = parse_double(v); d.measurement_given = std::isfinite(d.measurement); break;
                 case 50: d.angle = parse_double(v); break;
                 case 53: d.text_rotation = parse_double(v); d.rotation_given = true; break;
@@ -265,7 +265,7 @@ void read_leader(DxfReader& r, RecordWriter& out) {
     bool arrow = true, full = false;
     read_value_groups(r, [&](int code, std::string_view v) {
         switch (code) {
-            case 8: set_field(layer, first_word(v)); break;
+            case 8: set_field(layer, v); break;
             case 10:
                 if (points.size() < LEADER_POINT_LIMIT) points.push_back({parse_double(v), 0});
                 else full = true;
@@ -306,7 +306,7 @@ void read_multileader(DxfReader& r, RecordWriter& out) {
     read_value_groups(r, [&](int code, std::string_view v) {
         auto x_or_y = [&](Point2& p) { (code < 20 ? p.x : p.y) = parse_double(v); };
         if (code == 8) {
-            set_field(layer, first_word(v));
+            set_field(layer, v);
             return;
         }
         switch (level) {
@@ -407,7 +407,7 @@ void read_tolerance(DxfReader& r, RecordWriter& out) {
     read_value_groups(r, [&](int code, std::string_view v) {
         switch (code) {
             case 1: text.assign(v.substr(0, 4096)); break;
-            case 8: set_field(rec.layer, first_word(v)); break;
+            case 8: set_field(rec.layer, v); break;
             case 10: at.x = parse_double(v); break;
             case 20: at.y = parse_double(v); break;
             case 11: direction.x = parse_double(v); break;

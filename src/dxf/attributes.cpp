@@ -22,9 +22,9 @@ void read_attribute(DxfReader& r, RecordWriter& out, bool definition) {
         switch (code) {
             case 101: embedded = true; break;
             case 1: value.assign(v.substr(0, 4096)); break;
-            case 2: tag.assign(first_word(v)); break;
-            case 7: set_field(rec.style, first_word(v)); break;
-            case 8: set_field(rec.layer, first_word(v)); break;
+            case 2: tag.assign(v); break;
+            case 7: set_field(rec.style, v); break;
+            case 8: set_field(rec.layer, v); break;
             case 10: x = parse_double(v); break;
             case 20: y = parse_double(v); break;
             case 30: rec.z = parse_float(v); break;

@@ -1,4 +1,4 @@
-// The BLOCKS section: one table entry per block and one block file per named block.
+// The BLOCKS section: one table entry and one block file per block.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -13,13 +13,6 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Passes over an anonymous block's content up to its ENDBLK; no group of it counts for the BLOCK.
-void skip_block_content(DxfReader& r) {
-    while (!r.is("ENDBLK") && !r.is("ENDSEC")) {
-        if (!r.next()) return;
-    }
-}
-
 // A block file is always made new: whatever has its name is removed first (a link planted
 // there, in a directory others may write in, is removed, never written through), and the
 // exclusive open fails rather than follow a link planted in between.
@@ -31,6 +24,8 @@ std::FILE* create_block_file(const std::string& path) {
     return std::fopen(path.c_str(), "w+bx");
 }
 
+// The block's file, filled with its entities up to its ENDBLK: entered with the group code 0
+// after the BLOCK's own groups in the current token.
 void write_block_file(DxfReader& r, std::size_t index) {
     BlockEntry& e = r.tables.blocks.entries[index];
     const std::string name = block_file_name(field_string(e.name));
@@ -49,7 +44,7 @@ void write_block_file(DxfReader& r, std::size_t index) {
         bool& flag;
         ~LeaveBlock() { flag = false; }
     } leave{r.in_block};
-    read_entities(r, out);
+    read_entities_from_code(r, out);
     out.write_kind(RecordKind::EndBlock);
     out.flush();
 }
@@ -62,42 +57,46 @@ void read_block(DxfReader& r) {
     r.tables.blocks.entries.emplace_back();
     ++r.tables.blocks.block_count;
     const std::size_t index = r.tables.blocks.entries.size() - 1;
+    // The BLOCK's own groups, up to the group 0 of its first entity (or of its ENDBLK). Every
+    // block gets its file, anonymous ones (flag 1: hatches, dimensions, tables) as well: their
+    // inserts draw them.
     if (!r.next()) return;
-    while (!r.is("ENDBLK") && !r.is("ENDSEC")) {
+    bool named = false;
+    while (!r.is("0")) {
         const int code = parse_int(r.token());
         if (!r.next()) return;
         BlockEntry& e = r.tables.blocks.entries[index];
         switch (code) {
-            case 2: set_field(e.name, r.token()); break;
-            case 8: set_field(e.layer, r.token()); break;
+            case 2:
+                if (!named) set_field(e.name, r.value());
+                named = true;
+                break;
+            case 8: set_field(e.layer, r.value()); break;
             case 70: e.block_flags = parse_int16(r.token()); break;
             case 10: e.base_x = r.tokens.float_value(); break;
-            case 20:
-                e.base_y = r.tokens.float_value();
-                if (e.block_flags & 1) {
-                    skip_block_content(r);  // anonymous: a table entry but no file
-                    // Past the table's slots nothing needs the entry: it is only counted.
-                    if (index >= BLOCK_SLOTS) r.tables.blocks.entries.pop_back();
-                } else {
-                    write_block_file(r, index);
-                }
-                continue;  // the current token is now the block's ENDBLK (or ENDSEC, or the end)
+            case 20: e.base_y = r.tokens.float_value(); break;
             default: break;
         }
         if (!r.next()) return;
     }
+    write_block_file(r, index);
 }
 
 void read_blocks_section(DxfReader& r) {
+    // Group code and value in pairs: a block starts at a group 0 BLOCK.
     if (!r.next()) return;
-    RecordKind k = keyword_code(r.token());
-    while (k != RecordKind::EndBlock && k != RecordKind::EndSection) {
-        if (k == RecordKind::Block) {
-            read_block(r);
-            if (r.is("ENDSEC")) return;  // a block left open at the end of the section
+    for (;;) {
+        const bool group_0 = r.is("0");
+        if (!r.next()) return;
+        if (group_0) {
+            if (r.is("ENDSEC") || r.is("SECTION") || r.is("EOF")) return;
+            if (r.is("BLOCK")) {
+                read_block(r);
+                // A block left open at the end of the section or of the drawing.
+                if (r.is("ENDSEC") || r.is("SECTION") || r.is("EOF")) return;
+            }
         }
         if (!r.next()) return;
-        k = keyword_code(r.token());
     }
 }
 

@@ -2,7 +2,6 @@
 #include <new>
 
 #include "dxf/dxf_reader.h"
-#include "dxf/value_groups.h"
 #include "core/program_exit.h"
 
 namespace zelk {
@@ -18,24 +17,41 @@ ConversionResult convert_dxf(DxfReader& r, RecordWriter& out) {
         r.tables.blocks.block_count = 0;
         r.tables.allocated = true;
 
-        while (!r.is("EOF")) {
-            if (!r.next()) break;
+        // Group code and value in pairs: a section starts at a group 0 SECTION whose next
+        // group, a 2, names it. Each line the driver reads itself gets its dot.
+        auto next_line = [&] {
+            if (!r.next()) return false;
             if (!quiet) std::fputs(".", r.console);
-            const bool full = r.flags.entities_only == 0;
-            if (full && r.is("HEADER")) {
-                read_header_section(r);
-                ++result.sections;
-            } else if (full && r.is("TABLES")) {
-                read_tables_section(r);
-                ++result.sections;
-            } else if (full && r.is("BLOCKS")) {
-                read_blocks_section(r);
-                ++result.sections;
-            } else if (r.is("ENTITIES")) {
-                read_entities(r, out);
-                ++result.sections;
+            return true;
+        };
+        const bool full = r.flags.entities_only == 0;
+        bool after_section = false;
+        while (next_line()) {
+            const bool group_0 = r.is("0"), group_2 = r.is("2");
+            if (!next_line()) break;
+            if (group_0 && r.is("EOF")) break;
+            if (after_section && group_2) {
+                bool read = true;
+                if (full && r.is("HEADER"))
+                    read_header_section(r);
+                else if (full && r.is("TABLES"))
+                    read_tables_section(r);
+                else if (full && r.is("BLOCKS"))
+                    read_blocks_section(r);
+                else if (r.is("ENTITIES"))
+                    read_entities(r, out);
+                else
+                    read = false;
+                if (read) {
+                    ++result.sections;
+                    if (r.at_end() || r.is("EOF")) break;
+                    // The section ended at the value of a group 0: a SECTION there (its
+                    // ENDSEC missing) starts the next one.
+                    after_section = r.is("SECTION");
+                    continue;
+                }
             }
-            if (r.at_end()) break;
+            after_section = group_0 && r.is("SECTION");
         }
     } catch (const std::bad_alloc&) {
         // The block and layer tables grow; without memory the run cannot go on.
@@ -63,52 +79,77 @@ ConversionResult convert_dxf(DxfReader& r, RecordWriter& out) {
 
 namespace {
 
-// A SHAPE needs the compiled shape file its style names, which a drawing does not carry: it is
-// passed over whole, so none of its values is taken for a keyword.
-void skip_entity(DxfReader& r) {
-    read_value_groups(r, [](int, std::string_view) {});
+// Converts the entity named by the current token; false for a type that is not converted.
+bool read_entity(DxfReader& r, RecordWriter& out) {
+    switch (keyword_code(r.token())) {
+        case RecordKind::Line: read_line(r, out); return true;
+        case RecordKind::Polyline: read_polyline(r, out); return true;
+        case RecordKind::Text: read_text(r, out); return true;
+        case RecordKind::Circle: read_circle(r, out); return true;
+        case RecordKind::Arc: read_arc(r, out); return true;
+        case RecordKind::Trace: read_trace(r, out); return true;
+        case RecordKind::Solid: read_solid(r, out); return true;
+        case RecordKind::Point: read_point(r, out); return true;
+        case RecordKind::Insert: read_insert(r, out); return true;
+        case RecordKind::LwPolyline: read_lwpolyline(r, out); return true;
+        case RecordKind::Ellipse: read_ellipse(r, out); return true;
+        case RecordKind::Spline: read_spline(r, out); return true;
+        case RecordKind::MText: read_mtext(r, out); return true;
+        case RecordKind::Hatch: read_hatch(r, out); return true;
+        case RecordKind::Dimension: read_dimension(r, out); return true;
+        case RecordKind::Leader: read_leader(r, out); return true;
+        case RecordKind::MultiLeader: read_multileader(r, out); return true;
+        case RecordKind::Tolerance: read_tolerance(r, out); return true;
+        case RecordKind::Attrib: read_attribute(r, out, false); return true;
+        case RecordKind::Attdef: read_attribute(r, out, true); return true;
+        case RecordKind::Face3d: read_3dface(r, out); return true;
+        case RecordKind::Ray: read_infinite_line(r, out, true); return true;
+        case RecordKind::XLine: read_infinite_line(r, out, false); return true;
+        case RecordKind::MLine: read_mline(r, out); return true;
+        case RecordKind::Wipeout:
+        case RecordKind::Image: read_image_frame(r, out); return true;
+        case RecordKind::AcadTable: read_table(r, out); return true;
+        // Everything else, a SHAPE among them (it needs the compiled shape file its style
+        // names, which a drawing does not carry), is passed over.
+        default: return false;
+    }
 }
 
 }  // namespace
 
+bool ends_entities(std::string_view keyword) {
+    return keyword == "ENDSEC" || keyword == "ENDBLK" || keyword == "SECTION" || keyword == "EOF";
+}
+
+void read_entities_from_code(DxfReader& r, RecordWriter& out) {
+    for (;;) {
+        // The current token is a group code. A keyword counts only as the value of a group 0:
+        // every other value is passed over, whatever it holds.
+        const bool group_0 = r.is("0");
+        if (!r.next()) return;
+        if (!group_0) {
+            if (!r.next()) return;
+            continue;
+        }
+        for (;;) {
+            if (ends_entities(r.token())) return;
+            if (!read_entity(r, out)) {
+                // Not converted: its groups are passed over in pairs up to the next group 0.
+                if (!r.next()) return;
+                break;
+            }
+            if (r.at_end()) return;
+            // The reader stopped at the group code 0 after its entity, or at the next entity's
+            // name when it had to read that to see its own end.
+            if (!r.keyword_pending) break;
+            r.keyword_pending = false;
+        }
+    }
+}
+
 void read_entities(DxfReader& r, RecordWriter& out) {
     if (!r.next()) return;
-    RecordKind k = keyword_code(r.token());
-    while (k != RecordKind::EndSection && k != RecordKind::EndBlock) {
-        switch (k) {
-            case RecordKind::Line: read_line(r, out); break;
-            case RecordKind::Polyline: read_polyline(r, out); break;
-            case RecordKind::Text: read_text(r, out); break;
-            case RecordKind::Circle: read_circle(r, out); break;
-            case RecordKind::Arc: read_arc(r, out); break;
-            case RecordKind::Trace: read_trace(r, out); break;
-            case RecordKind::Solid: read_solid(r, out); break;
-            case RecordKind::Point: read_point(r, out); break;
-            case RecordKind::Insert: read_insert(r, out); break;
-            case RecordKind::LwPolyline: read_lwpolyline(r, out); break;
-            case RecordKind::Ellipse: read_ellipse(r, out); break;
-            case RecordKind::Spline: read_spline(r, out); break;
-            case RecordKind::MText: read_mtext(r, out); break;
-            case RecordKind::Hatch: read_hatch(r, out); break;
-            case RecordKind::Dimension: read_dimension(r, out); break;
-            case RecordKind::Leader: read_leader(r, out); break;
-            case RecordKind::MultiLeader: read_multileader(r, out); break;
-            case RecordKind::Tolerance: read_tolerance(r, out); break;
-            case RecordKind::Attrib: read_attribute(r, out, false); break;
-            case RecordKind::Attdef: read_attribute(r, out, true); break;
-            case RecordKind::Face3d: read_3dface(r, out); break;
-            case RecordKind::Ray: read_infinite_line(r, out, true); break;
-            case RecordKind::XLine: read_infinite_line(r, out, false); break;
-            case RecordKind::MLine: read_mline(r, out); break;
-            case RecordKind::Wipeout:
-            case RecordKind::Image: read_image_frame(r, out); break;
-            case RecordKind::AcadTable: read_table(r, out); break;
-            case RecordKind::Shape: skip_entity(r); break;
-            default: break;  // everything else is passed over token by token
-        }
-        if (!r.next()) return;
-        k = keyword_code(r.token());
-    }
+    read_entities_from_code(r, out);
 }
 
 }  // namespace zelk

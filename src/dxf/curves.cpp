@@ -174,7 +174,7 @@ void read_ellipse(DxfReader& r, RecordWriter& out) {
     read_value_groups(r, [&](int code, std::string_view value) {
         const double v = parse_double(value);
         switch (code) {
-            case 8: set_field(layer, first_word(value)); break;
+            case 8: set_field(layer, value); break;
             // Stored in single precision first, as every coordinate of the records is.
             case 10: centre.x = to_single(v); break;
             case 20: centre.y = to_single(v); break;
@@ -210,7 +210,7 @@ void read_spline(DxfReader& r, RecordWriter& out) {
             if (list.size() < SPLINE_MAX_POINTS * 2) list.push_back(item);
         };
         switch (code) {
-            case 8: set_field(layer, first_word(value)); break;
+            case 8: set_field(layer, value); break;
             case 70: flags = parse_int(value); break;
             case 71: degree = parse_int(value); break;
             case 40: keep(knots, parse_double(value)); break;

@@ -41,6 +41,9 @@ struct DxfReader {
     std::FILE* console = stdout;
     // Prefix of every block file path; empty means the current directory.
     std::string block_directory;
+    // Set by an entity reader that returns at the value of the group 0 after its entity (the
+    // next entity's name) rather than at that group code, as a POLYLINE without SEQEND does.
+    bool keyword_pending = false;
     // Set while a block's entities are read: an ATTDEF there is the template of the
     // attributes its inserts bring, not something to draw.
     bool in_block = false;
@@ -51,6 +54,7 @@ struct DxfReader {
     bool is(std::string_view word) const { return tokens.is(word); }
     bool at_end() const { return tokens.at_end(); }
     std::string_view token() const { return tokens.token(); }
+    std::string_view value() const { return tokens.value(); }
 };
 
 struct ConversionResult {
@@ -64,18 +68,26 @@ struct ConversionResult {
 // holds a group 3, it throws ProgramExit{6} after its message.
 ConversionResult convert_dxf(DxfReader& reader, RecordWriter& out);
 
-// Entity dispatch for the ENTITIES section and the body of a block: returns with "ENDSEC" or
-// "ENDBLK" in the current token, or at the end of the input.
+// Entity dispatch for the ENTITIES section and the body of a block, in group code and value
+// pairs: read_entities is entered with a value in the current token (the section's name),
+// read_entities_from_code with a group code. Each returns with the value of the group 0 that
+// ends the entities in the current token ("ENDSEC" or "ENDBLK", or "SECTION" or "EOF" when
+// those are missing), or at the end of the input.
 void read_entities(DxfReader& reader, RecordWriter& out);
+void read_entities_from_code(DxfReader& reader, RecordWriter& out);
+bool ends_entities(std::string_view keyword);
 
+// The section readers: each is entered with the section's name in the current token and returns
+// with the value of the group 0 that ends the section ("ENDSEC") in it, or at the end.
 void read_header_section(DxfReader& reader);
-void read_point_variable(DxfReader& reader, float& x, float& y);
 void read_tables_section(DxfReader& reader);
-// Each is entered with "LTYPE" or "LAYER" in the current token and returns true when it ended
-// at the section's "ENDSEC", which is then the current token.
-bool read_ltype_entry(DxfReader& reader);
-bool read_layer_entry(DxfReader& reader);
+// Each is entered with "LTYPE" or "LAYER", the value of a group 0, in the current token and
+// returns with the group code 0 that ends the entry in it.
+void read_ltype_entry(DxfReader& reader);
+void read_layer_entry(DxfReader& reader);
 void read_blocks_section(DxfReader& reader);
+// Entered with "BLOCK" in the current token; returns with the "ENDBLK" (or what ended the
+// block's entities) in it.
 void read_block(DxfReader& reader);
 
 void read_line(DxfReader& reader, RecordWriter& out);
@@ -86,6 +98,9 @@ void read_trace(DxfReader& reader, RecordWriter& out);
 void read_solid(DxfReader& reader, RecordWriter& out);
 void read_insert(DxfReader& reader, RecordWriter& out);
 void read_polyline(DxfReader& reader, RecordWriter& out);
+// Entered with the value of the group 0 after a POLYLINE's vertices: passes over a SEQEND's
+// groups, or leaves any other entity's name for the entity loop (keyword_pending).
+void end_vertex_sequence(DxfReader& reader);
 void read_text(DxfReader& reader, RecordWriter& out);
 // Entities of later releases, converted into the records above: LWPOLYLINE, ELLIPSE and
 // SPLINE into POLYLINE records, MTEXT into one TEXT record per line.

@@ -43,7 +43,7 @@ void read_layer_first(DxfReader& r, Record& rec, Store store) {
     if (!r.next()) return;
     const int first_code = parse_int(r.token());
     if (!r.next()) return;
-    set_field(rec.layer, r.token());
+    set_field(rec.layer, r.value());
     if (first_code == 8) {
         if (!r.next()) return;
         read_groups(r, [&](int code) { store(rec, code); });
@@ -57,7 +57,7 @@ void read_layer_first(DxfReader& r, Record& rec, Store store) {
         read_groups(r, [&](int code) {
             if (code == 8 && !layer_group) {
                 layer_group = true;
-                set_field(named.layer, r.token());
+                set_field(named.layer, r.value());
                 return;
             }
             store(rec, code);
@@ -117,7 +117,7 @@ void read_line(DxfReader& r, RecordWriter& out) {
                 case 11: rec.x2 = v; break;
                 case 21: rec.y2 = v; break;
                 case 31: rec.z2 = v; break;
-                case 8: set_field(rec.layer, r.token()); break;
+                case 8: set_field(rec.layer, r.value()); break;
                 case 3:
                     // Kept from the program's history: a LINE never holds a group 3, so one
                     // means the file is not what it claims to be.
@@ -220,7 +220,7 @@ void read_insert(DxfReader& r, RecordWriter& out) {
         read_groups(r, [&](int code) {
             const float v = r.tokens.float_value();
             switch (code) {
-                case 2: set_field(rec.block_name, r.token()); break;
+                case 2: set_field(rec.block_name, r.value()); break;
                 case 10: rec.x = v; break;
                 case 20: rec.y = v; break;
                 case 30: rec.z = v; break;

@@ -18,7 +18,7 @@ void read_3dface(DxfReader& r, RecordWriter& out) {
     float z[4]{};
     int invisible = 0;
     read_value_groups(r, [&](int code, std::string_view v) {
-        if (code == 8) set_field(layer, first_word(v));
+        if (code == 8) set_field(layer, v);
         else if (code == 70) invisible = parse_int(v);
         else if (code >= 10 && code <= 13) corners[code - 10].x = parse_double(v);
         else if (code >= 20 && code <= 23) corners[code - 20].y = parse_double(v);
@@ -46,8 +46,8 @@ struct MeshFace {
     int index[4]{};
 };
 
-// One VERTEX entity, entered with "VERTEX" in the current token; leaves the token after it
-// ("VERTEX", "SEQEND", another entity's name) in the current token.
+// One VERTEX entity, entered with "VERTEX" in the current token; leaves the group code 0
+// after it in the current token.
 MeshVertex read_mesh_vertex(DxfReader& r) {
     MeshVertex v;
     read_value_groups(r, [&](int code, std::string_view value) {
@@ -60,7 +60,6 @@ MeshVertex read_mesh_vertex(DxfReader& r) {
             default: break;
         }
     });
-    r.next();
     return v;
 }
 
@@ -89,7 +88,9 @@ void read_mesh_vertices(DxfReader& r, RecordWriter& out, const char (&layer)[32]
     const bool polyface = (flags & 64) != 0;
     std::vector<MeshPoint> points;
     std::vector<MeshFace> faces;  // polyface faces are drawn once all points are known
-    while (!r.at_end() && r.is("VERTEX")) {
+    // Entered at the group code 0 after the POLYLINE's own groups; each VERTEX is the value of
+    // a group 0.
+    while (!r.at_end() && r.next() && r.is("VERTEX")) {
         const MeshVertex v = read_mesh_vertex(r);
         // A polyface mesh's vertices are its points (flag 64 with 128) and its faces (128
         // alone); a polygon mesh has only points.
@@ -100,8 +101,7 @@ void read_mesh_vertices(DxfReader& r, RecordWriter& out, const char (&layer)[32]
         else
             points.push_back({v.x, v.y, v.z});
     }
-    // Whatever stopped the vertices, the polyline reader's caller goes on from its SEQEND.
-    while (!r.at_end() && !r.is("SEQEND")) r.next();
+    end_vertex_sequence(r);
 
     if (polyface) {
         for (const MeshFace& f : faces) {

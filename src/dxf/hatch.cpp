@@ -384,7 +384,7 @@ struct HatchReader {
 
     void group(int code, std::string_view value) {
         switch (code) {
-        case 8: set_field(layer, first_word(value)); return;
+        case 8: set_field(layer, value); return;
         case 62: {
             // 0 (by block) and 256 (by layer) take the layer's colour.
             const int c = std::abs(parse_int(value));

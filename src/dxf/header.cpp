@@ -9,19 +9,6 @@
 namespace zelk {
 namespace {
 
-void read_mode_variable(DxfReader& r, std::uint8_t bit) {
-    if (!r.next() || !r.next()) return;
-    if (parse_int(r.token()) != 0) r.flags.bits |= bit;
-    r.next();  // the next variable's group code 9
-}
-
-// The value of a date variable: group code, then the value, as a double.
-bool read_date_value(DxfReader& r, double& value) {
-    if (!r.next() || !r.next()) return false;
-    value = r.tokens.double_value();
-    return true;
-}
-
 // Keeps double-to-integer conversions defined for any value a file may hold.
 double clamp_days(double v) {
     if (!std::isfinite(v)) return 0.0;
@@ -30,78 +17,98 @@ double clamp_days(double v) {
     return v;
 }
 
-// The dimension and leader settings, by name: they are not keywords, as nothing but the
-// header names them. Entered with the name in the current token; leaves its value there.
-void read_annotation_variable(DxfReader& r) {
-    AnnotationSettings& a = r.annotation;
-    double* target = r.is("$DIMASZ")    ? &a.arrow_size
-                     : r.is("$DIMTXT")   ? &a.text_height
-                     : r.is("$DIMEXO")   ? &a.extension_offset
-                     : r.is("$DIMEXE")   ? &a.extension_beyond
-                     : r.is("$DIMGAP")   ? &a.text_gap
-                     : r.is("$DIMSCALE") ? &a.scale
-                                         : nullptr;
-    const bool decimals = r.is("$DIMDEC");
-    if (!target && !decimals) return;
-    if (!r.next() || !r.next()) return;
-    const double v = r.tokens.double_value();
-    if (decimals) {
-        a.decimals = std::clamp(parse_int(r.token()), 0, 8);
-    } else if (std::isfinite(v) && std::fabs(v) < 1e12) {
-        *target = std::fabs(v);
+// One group of the header variable `variable`, the group code `code` and the value in the
+// current token. `first` is true for the variable's first group after its name.
+void take_header_group(DxfReader& r, RecordKind variable, int code, bool first) {
+    auto point = [&](float& x, float& y) {
+        if (code == 10) x = r.tokens.float_value();
+        if (code == 20) y = r.tokens.float_value();
+    };
+    switch (variable) {
+        case RecordKind::LimMin: point(r.info.limits.x_min, r.info.limits.y_min); break;
+        case RecordKind::LimMax: point(r.info.limits.x_max, r.info.limits.y_max); break;
+        case RecordKind::FillMode:
+            if (first && parse_int(r.token()) != 0) r.flags.bits |= DISPLAY_FILL;
+            break;
+        case RecordKind::GridMode:
+            if (first && parse_int(r.token()) != 0) r.flags.bits |= DISPLAY_GRID;
+            break;
+        case RecordKind::GridUnit:
+            // Taken only when $GRIDMODE, non-zero, came first.
+            if (r.flags.has(DISPLAY_GRID)) point(r.info.grid_spacing_x, r.info.grid_spacing_y);
+            break;
+        case RecordKind::AcadVer:
+            if (first) {
+                const char* v = r.is("AC1006") ? "R10" : r.is("AC1009") ? "R11+" : "Unknown";
+                set_field(r.info.version, v);
+            }
+            break;
+        case RecordKind::TdCreate:
+            if (first) set_field(r.info.created, format_date_time(r.tokens.double_value()));
+            break;
+        case RecordKind::TdUpdate:
+            if (first) set_field(r.info.updated, format_date_time(r.tokens.double_value()));
+            break;
+        case RecordKind::TdInDwg:
+            if (first) set_field(r.info.edit_time, format_elapsed(r.tokens.double_value()));
+            break;
+        default: break;
     }
+}
+
+// The dimension and leader settings, by name: they are not keywords, as nothing but the
+// header names them. The setting the variable named by the current token fills, or null.
+struct AnnotationVariable {
+    double* target = nullptr;
+    bool decimals = false;
+};
+
+AnnotationVariable annotation_variable(DxfReader& r) {
+    AnnotationSettings& a = r.annotation;
+    AnnotationVariable v;
+    v.target = r.is("$DIMASZ")    ? &a.arrow_size
+               : r.is("$DIMTXT")   ? &a.text_height
+               : r.is("$DIMEXO")   ? &a.extension_offset
+               : r.is("$DIMEXE")   ? &a.extension_beyond
+               : r.is("$DIMGAP")   ? &a.text_gap
+               : r.is("$DIMSCALE") ? &a.scale
+                                   : nullptr;
+    v.decimals = r.is("$DIMDEC");
+    return v;
+}
+
+// The first value of an annotation variable, in the current token.
+void take_annotation_value(DxfReader& r, const AnnotationVariable& v) {
+    if (v.decimals) {
+        r.annotation.decimals = std::clamp(parse_int(r.token()), 0, 8);
+        return;
+    }
+    const double d = r.tokens.double_value();
+    if (v.target && std::isfinite(d) && std::fabs(d) < 1e12) *v.target = std::fabs(d);
 }
 
 }  // namespace
 
-void read_point_variable(DxfReader& r, float& x, float& y) {
-    if (!r.next()) return;
-    // A point variable ends at the next variable's "9"; the last variable of the header ends
-    // at "ENDSEC" instead, which is left for the section loop.
-    while (!r.is("9") && !r.is("ENDSEC")) {
-        if (r.is("10") || r.is("20")) {
-            const bool is_x = r.is("10");
-            if (!r.next()) return;
-            (is_x ? x : y) = r.tokens.float_value();
-        }
-        if (!r.next()) return;
-    }
-}
-
 void read_header_section(DxfReader& r) {
-    if (!r.next()) return;
-    RecordKind k = keyword_code(r.token());
-    while (k != RecordKind::EndSection) {
-        double value = 0.0;
-        switch (k) {
-            case RecordKind::LimMin: read_point_variable(r, r.info.limits.x_min, r.info.limits.y_min); break;
-            case RecordKind::LimMax: read_point_variable(r, r.info.limits.x_max, r.info.limits.y_max); break;
-            case RecordKind::FillMode: read_mode_variable(r, DISPLAY_FILL); break;
-            case RecordKind::GridMode: read_mode_variable(r, DISPLAY_GRID); break;
-            case RecordKind::GridUnit:
-                // Taken only when $GRIDMODE, non-zero, came first.
-                if (r.flags.has(DISPLAY_GRID)) read_point_variable(r, r.info.grid_spacing_x, r.info.grid_spacing_y);
-                break;
-            case RecordKind::AcadVer:
-                if (r.next() && r.next()) {
-                    const char* v = r.is("AC1006") ? "R10" : r.is("AC1009") ? "R11+" : "Unknown";
-                    set_field(r.info.version, v);
-                }
-                break;
-            case RecordKind::TdCreate:
-                if (read_date_value(r, value)) set_field(r.info.created, format_date_time(value));
-                break;
-            case RecordKind::TdUpdate:
-                if (read_date_value(r, value)) set_field(r.info.updated, format_date_time(value));
-                break;
-            case RecordKind::TdInDwg:
-                if (read_date_value(r, value)) set_field(r.info.edit_time, format_elapsed(value));
-                break;
-            default: read_annotation_variable(r); break;
-        }
-        if (r.at_end() || r.is("ENDSEC")) return;
+    // Group code and value in pairs: a variable's name is the value of a group 9, and its
+    // groups run up to the next group 9. The section ends at its first group 0.
+    RecordKind variable = RecordKind::Unknown;
+    AnnotationVariable annotation;
+    bool first = false;
+    while (r.next()) {
+        const bool group_0 = r.is("0");
+        const int code = parse_int(r.token());
         if (!r.next()) return;
-        k = keyword_code(r.token());
+        if (group_0) return;
+        if (code == 9) {
+            variable = keyword_code(r.token());
+            annotation = variable == RecordKind::Unknown ? annotation_variable(r) : AnnotationVariable{};
+            first = true;
+            continue;
+        }
+        take_header_group(r, variable, code, first);
+        if (first) take_annotation_value(r, annotation);
+        first = false;
     }
 }
 

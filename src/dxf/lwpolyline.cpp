@@ -166,7 +166,7 @@ void read_lwpolyline(DxfReader& r, RecordWriter& out) {
     };
     read_value_groups(r, [&](int code, std::string_view value) {
         switch (code) {
-            case 8: set_field(layer, first_word(value)); break;
+            case 8: set_field(layer, value); break;
             case 38: elevation = parse_float(value); break;
             case 43: constant_width = parse_float(value); break;
             case 70: flags = parse_int16(value); break;

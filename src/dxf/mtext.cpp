@@ -183,8 +183,8 @@ void read_mtext(DxfReader& r, RecordWriter& out) {
             case 3:  // the text in pieces of 250 characters before its last piece in group 1
                 if (text.size() < MTEXT_LIMIT) text.append(value.substr(0, MTEXT_LIMIT - text.size()));
                 break;
-            case 7: set_field(rec.style, first_word(value)); break;
-            case 8: set_field(rec.layer, first_word(value)); break;
+            case 7: set_field(rec.style, value); break;
+            case 8: set_field(rec.layer, value); break;
             case 10: x = to_single(parse_double(value)); break;
             case 20: y = to_single(parse_double(value)); break;
             case 30: rec.z = parse_float(value); break;

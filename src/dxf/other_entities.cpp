@@ -38,7 +38,7 @@ void read_infinite_line(DxfReader& r, RecordWriter& out, bool ray) {
     rec.ray = ray ? 1 : 0;
     read_value_groups(r, [&](int code, std::string_view v) {
         switch (code) {
-            case 8: set_field(rec.layer, first_word(v)); break;
+            case 8: set_field(rec.layer, v); break;
             case 10: rec.x = parse_float(v); break;
             case 20: rec.y = parse_float(v); break;
             case 30: rec.z = parse_float(v); break;
@@ -67,7 +67,7 @@ void read_mline(DxfReader& r, RecordWriter& out) {
     read_value_groups(r, [&](int code, std::string_view v) {
         if (full && code != 8 && code != 71) return;
         switch (code) {
-            case 8: set_field(layer, first_word(v)); break;
+            case 8: set_field(layer, v); break;
             case 71: flags = parse_int(v); break;
             case 11:
                 if (vertices.size() == MLINE_VERTEX_LIMIT) {
@@ -121,7 +121,7 @@ void read_image_frame(DxfReader& r, RecordWriter& out) {
     bool clip_full = false;
     read_value_groups(r, [&](int code, std::string_view value) {
         switch (code) {
-            case 8: set_field(layer, first_word(value)); break;
+            case 8: set_field(layer, value); break;
             case 10: case 20: set_axis(origin, code, value); break;
             case 11: case 21: set_axis(u, code, value); break;
             case 12: case 22: set_axis(v, code, value); break;
@@ -160,7 +160,7 @@ void read_table(DxfReader& r, RecordWriter& out) {
     Point2 direction{1, 0};
     read_value_groups(r, [&](int code, std::string_view v) {
         if (code == 100) {
-            table_part = first_word(v) == "AcDbTable";
+            table_part = trimmed(v) == "AcDbTable";
             return;
         }
         if (table_part) {
@@ -171,7 +171,7 @@ void read_table(DxfReader& r, RecordWriter& out) {
             return;
         }
         switch (code) {
-            case 2: block.assign(first_word(v)); break;
+            case 2: block.assign(v); break;
             case 10: insert.x = parse_float(v); break;
             case 20: insert.y = parse_float(v); break;
             case 41: insert.x_scale = parse_float(v); break;

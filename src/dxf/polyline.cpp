@@ -22,6 +22,18 @@ std::int16_t vertex_mask_for(std::int16_t flags, std::int16_t current) {
     }
 }
 
+void end_vertex_sequence(DxfReader& r) {
+    // The SEQEND's own groups are passed over up to the group 0 after it. A polyline that
+    // ends without one stops at the next entity's name, which the entity loop then reads.
+    if (r.is("SEQEND")) {
+        while (r.next() && !r.is("0")) {
+            if (!r.next()) break;
+        }
+    } else if (!r.at_end()) {
+        r.keyword_pending = true;
+    }
+}
+
 void read_polyline(DxfReader& r, RecordWriter& out) {
     PolylineRecord rec;
     float width = 0.0f;
@@ -30,29 +42,26 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
     double extrusion[3] = {0, 0, 1};
     int mesh_m = 0, mesh_n = 0;  // a polygon mesh's vertex counts (71, 72)
 
-    // Polyline groups. Every token that is not the value of a known group is looked at as a
-    // group code. A polyline without vertices ends at its SEQEND here rather than reading on
-    // into the following entities.
-    while (!r.is("VERTEX") && !r.is("SEQEND")) {
+    // Group code and value in pairs. The polyline's own groups run up to its first group 0;
+    // then come its VERTEX entities, each up to the next group 0, and the SEQEND that ends it.
+    if (!r.next()) return;
+    while (!r.is("0")) {
         const int code = parse_int(r.token());
         if (!r.next()) break;
-        if (code == 8 || code == 40 || code == 41 || code == 70 || code == 71 || code == 72 || code == 210 ||
-            code == 220 || code == 230) {
-            if (code == 71 || code == 72) {
-                (code == 71 ? mesh_m : mesh_n) = parse_int(r.token());
-            } else if (code == 8) {
-                set_field(rec.layer, r.token());
-            } else if (code == 70) {
-                rec.flags = parse_int16(r.token());
-                if (rec.flags & 1) closed = true;
-                vertex_mask = vertex_mask_for(rec.flags, vertex_mask);
-            } else if (code >= 210) {
-                extrusion[(code - 210) / 10] = parse_double(r.token());
-            } else {
-                width = r.tokens.float_value();
-            }
-            if (!r.next()) break;
+        if (code == 8) {
+            set_field(rec.layer, r.value());
+        } else if (code == 70) {
+            rec.flags = parse_int16(r.token());
+            if (rec.flags & 1) closed = true;
+            vertex_mask = vertex_mask_for(rec.flags, vertex_mask);
+        } else if (code == 40 || code == 41) {
+            width = r.tokens.float_value();
+        } else if (code == 71 || code == 72) {
+            (code == 71 ? mesh_m : mesh_n) = parse_int(r.token());
+        } else if (code == 210 || code == 220 || code == 230) {
+            extrusion[(code - 210) / 10] = parse_double(r.token());
         }
+        if (!r.next()) break;
     }
 
     // A mesh is its faces' edges, not one chain through its vertices.
@@ -67,9 +76,10 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
     const std::optional<PlaneMap> plane =
         flat ? extrusion_map(extrusion[0], extrusion[1], extrusion[2]) : std::nullopt;
 
-    // Vertices. Up to 100 fill the record's slots as they are read; a polyline that has more,
-    // or arcs, or a plane of its own, is written through the chain instead, which takes the
-    // slots' vertices first and then each vertex as it comes.
+    // Vertices, each entered at the group code 0 before its name. Up to 100 fill the record's
+    // slots as they are read; a polyline that has more, or arcs, or a plane of its own, is
+    // written through the chain instead, which takes the slots' vertices first and then each
+    // vertex as it comes.
     rec.vertex_count = 0;
     double bulges[POLYLINE_SLOTS]{};
     bool curved = false;
@@ -79,17 +89,18 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
         chain.emplace(out, rec.layer, rec.flags, plane);
         for (int i = 0; i < rec.vertex_count; ++i) chain->add(rec.vertices[i], bulges[i]);
     };
-    while (!r.at_end() && !r.is("SEQEND")) {
+    bool ended = false;  // at the value of the group 0 that ends the polyline
+    while (!r.at_end() && r.next()) {
         if (!r.is("VERTEX")) {
-            r.next();
-            continue;
+            ended = true;
+            break;
         }
         if (!chain && rec.vertex_count == POLYLINE_SLOTS) start_chain();
         VertexRecord& slot = chain ? spill : rec.vertices[rec.vertex_count];
         bool keep = true, width_seen = false;
         double bulge = 0.0;
-        r.next();
-        while (!r.at_end() && !r.is("VERTEX") && !r.is("SEQEND")) {
+        if (!r.next()) break;
+        while (!r.is("0")) {
             const int code = parse_int(r.token());
             if (!r.next()) break;
             switch (code) {
@@ -100,8 +111,6 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
                     width = r.tokens.float_value();
                     width_seen = true;
                     break;
-                case 8:
-                case 41: break;
                 case 42:
                     // From now on only curve-fit flags count, as they always did.
                     vertex_mask = 3;
@@ -113,9 +122,9 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
                     // give every vertex its group 70.
                     keep = slot.flags == 0 || (slot.flags & vertex_mask) != 0;
                     break;
-                default: continue;  // not a known group: the token just read is examined next
+                default: break;
             }
-            r.next();
+            if (!r.next()) break;
         }
         slot.width = width;
         if (width_seen) width = 0.0f;
@@ -129,6 +138,7 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
             ++rec.vertex_count;
         }
     }
+    if (ended) end_vertex_sequence(r);
     if (!chain && rec.vertex_count > 0 && (curved || plane)) start_chain();
     if (chain) {
         chain->finish();

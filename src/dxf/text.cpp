@@ -1,4 +1,4 @@
-// TEXT: the value is the raw rest of its line, with the control codes replaced.
+// TEXT: the value is its whole line, with the control codes replaced.
 #include <array>
 #include <string>
 
@@ -56,23 +56,18 @@ void read_text(DxfReader& r, RecordWriter& out) {
     if (r.next()) {
         while (!r.is("0")) {
             const int code = parse_int(r.token());
-            if (code == 1) {
-                // An empty value line was passed over with the group code's line end: the
-                // text is then empty, and the token after it is already the next group code.
-                std::string value;
-                if (r.tokens.newlines_after_token() < 2) {
-                    r.tokens.read_raw_value();
-                    value = r.token();
-                }
-                substitute_control_codes(value);
-                set_field(rec.text, value);
-                if (!r.next()) break;
-                continue;
-            }
             if (!r.next()) break;
             switch (code) {
-                case 7: set_field(rec.style, r.token()); break;
-                case 8: set_field(rec.layer, r.token()); break;
+                case 1: {
+                    // The text is its whole line, blanks and all; as ever, its first 80
+                    // characters before the control codes are replaced.
+                    std::string value(r.value().substr(0, sizeof rec.text));
+                    substitute_control_codes(value);
+                    set_field(rec.text, value);
+                    break;
+                }
+                case 7: set_field(rec.style, r.value()); break;
+                case 8: set_field(rec.layer, r.value()); break;
                 case 10: rec.x = r.tokens.float_value(); break;
                 case 20: rec.y = r.tokens.float_value(); break;
                 case 30: rec.z = r.tokens.float_value(); break;

@@ -129,135 +129,92 @@ bool DxfInput::refill() {
     return true;
 }
 
-namespace {
-
-constexpr const std::array<std::uint8_t, 256>& kClass = DXF_CHAR_CLASS;
-enum : std::uint8_t { TOKEN_CHAR = DXF_TOKEN_CHAR, NEWLINE_CHAR = DXF_NEWLINE, END_CHAR = DXF_END };
-
-}  // namespace
-
-int DxfInput::get() {
-    if (finished_ || !available()) {
-        finished_ = true;
-        return -1;
-    }
-    int c = data_[pos_++];
-    if (c == 0x1A) {
-        finished_ = true;
-        return -1;
-    }
-    // CR LF arrives as one newline, and so does a lone CR.
-    if (c == '\r') {
-        if (available() && data_[pos_] == '\n') ++pos_;
-        c = '\n';
-    }
-    return c;
-}
-
 bool DxfInput::owns(const char* p) const {
     const char* const base = reinterpret_cast<const char*>(storage_.data());
     return p >= base && p < base + storage_.size();
 }
 
-void DxfInput::keep_token(const char*& view, std::size_t length, char* copy) const {
-    // The buffer is about to be refilled: a token still standing in it moves to the copy.
+void DxfInput::keep_line(const char*& view, std::size_t length, char* copy) const {
+    // The buffer is about to be refilled: a line still standing in it moves to the copy.
     if (owns(view)) {
         std::memmove(copy, view, length);
         view = copy;
     }
 }
 
-bool DxfInput::scan_token(const char*& view, std::size_t& length, char* copy, std::size_t capacity,
-                          int& newlines_after) {
+bool DxfInput::scan_line(const char*& view, std::size_t& length, char* copy, std::size_t capacity) {
     if (finished_) return false;
-    const std::uint8_t* p = data_ + pos_;
-    // White space before the token. A CR is white space here, so CR LF needs no translation.
-    for (;;) {
-        std::uint8_t cls;
-        while ((cls = kClass[*p]) & 3) ++p;
-        if (cls == TOKEN_CHAR) break;
-        if (p < data_ + end_) {  // a real 0x1A
-            finished_ = true;
-            pos_ = static_cast<std::size_t>(p - data_);
-            return false;
-        }
-        keep_token(view, length, copy);  // without a new token, the previous one stays
+    if (pos_ >= end_) {
+        keep_line(view, length, copy);  // without a new line, the previous one stays
         if (!refill()) {
             finished_ = true;
             return false;
         }
-        p = data_;
     }
-    // The token: the longest run of other characters. It is used where it stands in the
-    // buffer, unless it runs across a refill; then its first `capacity` bytes are copied.
+    const std::uint8_t* p = data_ + pos_;
+    if (*p == 0x1A) {  // a real one: the sentinel lies at end_, and pos_ is below it
+        finished_ = true;
+        pos_ = static_cast<std::size_t>(p - data_);
+        return false;
+    }
+    // The line's bytes. They are used where they stand in the buffer, unless the line runs
+    // across a refill; then its first `capacity` bytes are copied.
     const std::uint8_t* start = p;
-    while (kClass[*p] == TOKEN_CHAR) ++p;
-    if (p < data_ + end_) {
-        view = reinterpret_cast<const char*>(start);
-        length = std::min(static_cast<std::size_t>(p - start), capacity);
-    } else {
-        std::size_t n = std::min(static_cast<std::size_t>(p - start), capacity);
-        std::memcpy(copy, start, n);
-        while (refill()) {
-            p = data_;
-            while (kClass[*p] == TOKEN_CHAR) {
-                if (n < capacity) copy[n++] = static_cast<char>(*p);
-                ++p;
-            }
-            if (p < data_ + end_) break;
+    p = find_line_end(p);
+    bool copied = false;
+    std::size_t n = 0;
+    while (*p == 0x1A && p == data_ + end_) {  // the buffer's end within the line
+        const std::size_t piece = static_cast<std::size_t>(p - start);
+        if (!copied) {
+            n = std::min(piece, capacity);
+            std::memmove(copy, start, n);
+            copied = true;
+        } else {
+            const std::size_t take = std::min(piece, capacity - n);
+            std::memcpy(copy + n, start, take);
+            n += take;
         }
-        if (p >= data_ + end_) finished_ = true;
+        if (!refill()) {
+            finished_ = true;
+            view = copy;
+            length = n;
+            return true;  // the last line, without a line end
+        }
+        start = p = data_;
+        p = find_line_end(p);
+    }
+    if (copied) {
+        const std::size_t take = std::min(static_cast<std::size_t>(p - start), capacity - n);
+        std::memcpy(copy + n, start, take);
+        n += take;
         view = copy;
         length = n;
+    } else {
+        view = reinterpret_cast<const char*>(start);
+        length = std::min(static_cast<std::size_t>(p - start), capacity);
     }
-    // White space after it, across any number of line ends.
-    int newlines = 0;
-    while (!finished_) {
-        std::uint8_t cls;
-        while ((cls = kClass[*p]) & 3) {
-            newlines += dxf_line_ends_at(p, cls);
+    // The line end: LF, CR LF (whose LF may start the next buffer) or a lone CR; a 0x1A ends
+    // the input after this line.
+    if (*p == 0x1A) {
+        finished_ = true;
+    } else if (*p == '\n') {
+        ++p;
+    } else {  // a CR
+        ++p;
+        if (p == data_ + end_) {
+            keep_line(view, length, copy);
+            if (refill()) {
+                p = data_;
+                if (*p == '\n') ++p;
+            } else {
+                finished_ = true;
+            }
+        } else if (*p == '\n') {
             ++p;
         }
-        if (cls == TOKEN_CHAR) break;
-        if (p < data_ + end_) {
-            finished_ = true;
-            break;
-        }
-        keep_token(view, length, copy);
-        if (!refill()) {
-            finished_ = true;
-            break;
-        }
-        p = data_;
     }
     pos_ = static_cast<std::size_t>(p - data_);
-    newlines_after = newlines;
     return true;
-}
-
-void TokenReader::read_raw_value() {
-    std::size_t n = 0;
-    int c = input_.get();
-    while (c >= 0 && c != '\n' && n < TOKEN_SIZE) {
-        token_[n++] = static_cast<char>(c);
-        c = input_.get();
-    }
-    // A longer line: its rest belongs to this value, not to the next group code.
-    while (c >= 0 && c != '\n') c = input_.get();
-    token_[n] = '\0';
-    view_ = token_;
-    length_ = n;
-    newlines_after_ = 1;
-}
-
-void TokenReader::read_raw_line(std::string& line, std::size_t limit) {
-    line.clear();
-    int c = input_.get();
-    while (c >= 0 && c != '\n') {
-        if (line.size() < limit) line.push_back(static_cast<char>(c));
-        c = input_.get();
-    }
-    newlines_after_ = 1;
 }
 
 RecordKind keyword_code(std::string_view token) {

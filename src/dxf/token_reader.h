@@ -1,5 +1,6 @@
-// The DXF reader's input: a buffered byte source with the text-stream rules (CR LF and a lone CR
-// arrive as one newline, byte 0x1A ends the input) and the token reader with its one current token.
+// The DXF reader's input: a buffered byte source read a line at a time with the text-stream rules
+// (LF, CR LF and a lone CR end a line, byte 0x1A ends the input) and the token reader with its
+// one current line.
 // Every loop of the readers ends when at_end() says a read found nothing more.
 #pragma once
 #include <algorithm>
@@ -19,50 +20,37 @@
 
 namespace zelk {
 
-constexpr std::size_t TOKEN_SIZE = 80;
+// The longest value line kept whole; the rest of a longer line is passed over.
+constexpr std::size_t LINE_LIMIT = 4096;
 
-// Character classes of the token reader: white space has a bit in 3 (LF and CR are 3, so that
-// class >> 1 counts line ends); 0x1A, the text-stream end of file and the buffer's sentinel, is 4.
-enum DxfCharClass : std::uint8_t { DXF_TOKEN_CHAR = 0, DXF_SPACE = 1, DXF_NEWLINE = 3, DXF_END = 4 };
-
-constexpr std::array<std::uint8_t, 256> make_dxf_char_classes() {
-    std::array<std::uint8_t, 256> t{};
-    for (const int c : {' ', '\t', '\v', '\f'}) t[static_cast<std::size_t>(c)] = DXF_SPACE;
-    t['\n'] = DXF_NEWLINE;
-    t['\r'] = DXF_NEWLINE;  // old Macintosh files end their lines with a lone CR
-    t[0x1A] = DXF_END;
-    return t;
-}
-
-inline constexpr std::array<std::uint8_t, 256> DXF_CHAR_CLASS = make_dxf_char_classes();
-
-// The line ends counted for the white-space byte at p of class cls: the LF of a CR LF pair was
-// counted with its CR. p[-1] is always readable: the input keeps the byte before its buffer.
-inline int dxf_line_ends_at(const std::uint8_t* p, std::uint8_t cls) {
-    return (cls >> 1) - (p[0] == '\n' && p[-1] == '\r');
-}
-
-// The end of the token that starts at p: the first byte of another class than DXF_TOKEN_CHAR.
-// The bytes are looked at eight at a time for one below 0x21 (every white-space byte and 0x1A
-// are), which passes over most tokens without a branch per byte; a control byte that is a
-// token byte after all is passed over one byte at a time. Eight bytes from p must be readable
-// up to the first byte that ends the token: the buffers keep their sentinel and padding.
-inline const std::uint8_t* skip_token_bytes(const std::uint8_t* p) {
-    if constexpr (std::endian::native == std::endian::little) {
-        for (;;) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            const std::uint64_t low = (w - 0x2121212121212121ULL) & ~w & 0x8080808080808080ULL;
-            if (low != 0) {
-                p += std::countr_zero(low) / 8;  // the lowest flagged byte is truly below 0x21
-                break;
+// The end of the line that starts at p: the first LF, CR or 0x1A. The bytes are looked at eight
+// at a time for one below 0x1B (the three are, and so are a tab and other control bytes, which
+// are then passed over one at a time), which passes over most lines without a branch per byte.
+// Eight bytes from p must be readable up to the byte that ends the line: the buffers keep their
+// sentinel 0x1A and padding.
+inline const std::uint8_t* find_line_end(const std::uint8_t* p) {
+    for (;;) {
+        if constexpr (std::endian::native == std::endian::little) {
+            for (;;) {
+                std::uint64_t w;
+                std::memcpy(&w, p, 8);
+                const std::uint64_t low = (w - 0x1B1B1B1B1B1B1B1BULL) & ~w & 0x8080808080808080ULL;
+                if (low != 0) {
+                    p += std::countr_zero(low) / 8;  // the lowest flagged byte is truly below 0x1B
+                    break;
+                }
+                p += 8;
             }
-            p += 8;
+        } else {
+            while (*p >= 0x1B) ++p;
         }
+        if (*p == '\n' || *p == '\r' || *p == 0x1A) return p;
+        ++p;  // a tab or another control byte inside the line
     }
-    while (DXF_CHAR_CLASS[*p] == DXF_TOKEN_CHAR) ++p;
-    return p;
 }
+
+// The blanks and tabs around a group code or a number.
+inline bool is_dxf_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 class DxfInput {
 public:
@@ -82,35 +70,30 @@ public:
     DxfInput(const DxfInput&) = delete;
     DxfInput& operator=(const DxfInput&) = delete;
 
-    // The next character after the text-stream rules, -1 at the end of the input.
-    int get();
-    // Passes over white space, reads one token, then passes over the white space after it,
-    // counting its line ends. The token is left as a view of at most `capacity` bytes: into
-    // the input buffer where it stands there, else into `copy` (capacity bytes of room); a
-    // token still in the buffer when the buffer is refilled is moved to `copy` first, so the
-    // view stays valid until the next call. False when no token is left, the view unchanged.
-    // This works on the buffer directly: it is the converter's inner loop.
-    bool scan_token(const char*& view, std::size_t& length, char* copy, std::size_t capacity, int& newlines_after);
-    // The common case of scan_token, inline: a token and the white space after it that lie
-    // wholly inside the buffer. False, with nothing changed, for anything else.
-    bool scan_token_in_buffer(const char*& view, std::size_t& length, std::size_t capacity, int& newlines_after) {
+    // Reads one line: its bytes up to the line end (LF, CR LF or a lone CR), which is passed
+    // over. The line is left as a view of at most `capacity` bytes: into the input buffer where
+    // it stands there, else into `copy` (capacity bytes of room); a line still in the buffer when
+    // the buffer is refilled is moved to `copy` first, so the view stays valid until the next
+    // call. The rest of a longer line is passed over. False when no line is left (the input
+    // ended after the last line end), the view unchanged. This works on the buffer directly:
+    // it is the converter's inner loop.
+    bool scan_line(const char*& view, std::size_t& length, char* copy, std::size_t capacity);
+    // The common case of scan_line, inline: a line and its line end that lie wholly inside the
+    // buffer. False, with nothing changed, for anything else.
+    bool scan_line_in_buffer(const char*& view, std::size_t& length, std::size_t capacity) {
         if (finished_) return false;
-        const std::uint8_t* p = data_ + pos_;
-        std::uint8_t cls;
-        while ((cls = DXF_CHAR_CLASS[*p]) & 3) ++p;
-        if (cls != DXF_TOKEN_CHAR) return false;
-        const std::uint8_t* const start = p;
-        p = skip_token_bytes(p);
-        const std::uint8_t* const token_end = p;
-        int newlines = 0;
-        while ((cls = DXF_CHAR_CLASS[*p]) & 3) {
-            newlines += dxf_line_ends_at(p, cls);
+        const std::uint8_t* const start = data_ + pos_;
+        const std::uint8_t* p = find_line_end(start);
+        const std::uint8_t* const line_end = p;
+        if (*p == '\n') {
             ++p;
+        } else if (*p == '\r' && p + 1 < data_ + end_) {
+            p += 1 + (p[1] == '\n');
+        } else {
+            return false;  // the buffer's end, a CR at it, or a 0x1A: the full path decides
         }
-        if (cls != DXF_TOKEN_CHAR) return false;  // the buffer's end or a 0x1A: the full path decides
         view = reinterpret_cast<const char*>(start);
-        length = std::min(static_cast<std::size_t>(token_end - start), capacity);
-        newlines_after = newlines;
+        length = std::min(static_cast<std::size_t>(line_end - start), capacity);
         pos_ = static_cast<std::size_t>(p - data_);
         return true;
     }
@@ -123,7 +106,7 @@ public:
 
 private:
     bool owns(const char* p) const;
-    void keep_token(const char*& view, std::size_t length, char* copy) const;
+    void keep_line(const char*& view, std::size_t length, char* copy) const;
     // Refills an exhausted buffer; false at the end of the input.
     bool available() { return pos_ < end_ || refill(); }
     bool refill();
@@ -145,53 +128,56 @@ private:
     bool input_ended_ = false;  // a read found nothing more: none is tried again
 };
 
-inline bool is_dxf_space(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
+// The DXF file is a sequence of lines, a group code line and a value line in turn. Every read
+// takes one whole line: the value "Tavolo 3" is one value, an empty line an empty one.
 class TokenReader {
 public:
     explicit TokenReader(DxfInput& input) : input_(input) {}
 
-    // Reads the next white-space-separated token into the current token and passes over
-    // the white space after it. A longer token keeps its first 80 characters and the rest
-    // of it is passed over, so one token of the file stays one token. Returns false, leaving
-    // the current token as it was, when the input holds no further token.
+    // Reads the next line. Returns false, leaving the current line as it was, when the input
+    // holds no further line.
     bool read_token() {
-        if (input_.scan_token_in_buffer(view_, length_, TOKEN_SIZE, newlines_after_)) return true;
-        if (!input_.scan_token(view_, length_, token_, TOKEN_SIZE, newlines_after_)) {
+        if (!input_.scan_line_in_buffer(line_, line_length_, LINE_LIMIT) &&
+            !input_.scan_line(line_, line_length_, copy_, LINE_LIMIT)) {
             at_end_ = true;
             return false;
         }
+        trim();
         return true;
     }
-    // Reads the rest of the current line (at most 80 characters, the rest of a longer line
-    // is passed over) into the current token; the newline is consumed, not stored.
-    void read_raw_value();
-    // The rest of the current line into `line`, its first `limit` bytes; the rest of a longer
-    // line and the newline are passed over. The current token is left as it was.
-    void read_raw_line(std::string& line, std::size_t limit);
 
-    std::string_view token() const { return {view_, length_}; }
-    // The token as a number (numbers.h): the token always has PARSE_PADDING readable bytes
+    // The line without the blanks and tabs around it: what group codes, numbers and keywords
+    // are read from.
+    std::string_view token() const { return {token_, token_length_}; }
+    // The whole line as the file has it, the line end removed: what names and texts are read
+    // from, since DXF writes them as they are.
+    std::string_view value() const { return {line_, line_length_}; }
+    // The token as a number (numbers.h): the line always has PARSE_PADDING readable bytes
     // after its start, which lets the conversion take its fast path.
-    double double_value() const { return parse_double_padded(view_, length_); }
+    double double_value() const { return parse_double_padded(token_, token_length_); }
     float float_value() const { return to_single(double_value()); }
     bool is(std::string_view word) const { return token() == word; }
     // True once a read found the input exhausted.
     bool at_end() const { return at_end_; }
-    // Line ends passed over after the last token: 2 or more after a group code means its
-    // value line was empty.
-    int newlines_after_token() const { return newlines_after_; }
     DxfInput& input() { return input_; }
 
 private:
+    void trim() {
+        const char* b = line_;
+        const char* e = line_ + line_length_;
+        while (b < e && is_dxf_blank(static_cast<unsigned char>(*b))) ++b;
+        while (e > b && is_dxf_blank(static_cast<unsigned char>(e[-1]))) --e;
+        token_ = b;
+        token_length_ = static_cast<std::size_t>(e - b);
+    }
+
     DxfInput& input_;
-    char token_[TOKEN_SIZE + 1 + PARSE_PADDING]{};
-    const char* view_ = token_;  // the current token: in the input's buffer or in token_
-    std::size_t length_ = 0;
+    char copy_[LINE_LIMIT + 1 + PARSE_PADDING]{};
+    const char* line_ = copy_;  // the current line: in the input's buffer or in copy_
+    std::size_t line_length_ = 0;
+    const char* token_ = copy_;
+    std::size_t token_length_ = 0;
     bool at_end_ = false;
-    int newlines_after_ = 0;
 };
 
 // The keyword table: exact, case-sensitive comparison of the whole token.

@@ -377,12 +377,32 @@ std::size_t record_body_size(int kind) {
 std::string block_file_name(std::string_view block_name) {
     const std::string_view name = field_string(block_name.data(), std::min<std::size_t>(block_name.size(), 32));
     std::string file;
-    file.reserve(12);
+    file.reserve(16);
+    bool exact = !name.empty();
     for (std::size_t i = 0; i < name.size() && i < 8; ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
+        exact = exact && safe_file_char(c);
         file += safe_file_char(c) ? static_cast<char>(c) : '_';
     }
     if (file.empty()) file.push_back('_');
+    // The stem alone names the file only when it is the whole name. Otherwise what makes the
+    // name unique follows a '~': the rest of the name after an exact stem, or after "~~" the
+    // whole name, each with every unsafe byte written as %HH. Neither '~' nor '%' is ever a
+    // stem's character, so distinct names never share a file.
+    if (!exact || name.size() > 8) {
+        file += exact ? "~" : "~~";
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        for (std::size_t i = exact ? 8 : 0; i < name.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(name[i]);
+            if (safe_file_char(c)) {
+                file += static_cast<char>(c);
+            } else {
+                file += '%';
+                file += kHex[c >> 4];
+                file += kHex[c & 15];
+            }
+        }
+    }
     file.append(".blx");
     return file;
 }

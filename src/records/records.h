@@ -199,9 +199,12 @@ std::size_t record_body_size(int kind);
 // A kind that brings a record body, as opposed to an end marker or a stray byte.
 inline bool is_entity_record(int kind) { return record_body_size(kind) != 0; }
 
-// The one rule for a block's file name: the first 8 characters of the name, then ".blx".
-// Every character that is not a letter, a digit, '-', '_' or '$' becomes '_', and an empty
-// name becomes "_", so the file always lies in the current directory and is never hidden.
+// The one rule for a block's file name: a readable stem, the first 8 characters of the name with
+// every character that is not a letter, a digit, '-', '_' or '$' as '_' ("_" for an empty
+// name); when the stem is not the whole name, '~' and the rest of the name, or "~~" and the
+// whole name when the stem lost characters, unsafe bytes written as %HH; then ".blx".
+// "DOOR" gives DOOR.blx, "PARTNUMBER1" PARTNUMB~ER1.blx, "*U12" _U12~~%2AU12.blx. Distinct
+// names give distinct files, and every file lies in the block directory and is never hidden.
 // Used by the BLOCKS reader, the renderer's draw_insert and the exit routine.
 std::string block_file_name(std::string_view block_name);
 

@@ -50,9 +50,8 @@ struct BlockEntry {
     bool file_written = false;
 };
 
-// The table's first BLOCK_SLOTS entries hold any block; beyond them only named blocks keep an
-// entry (their files are the ones to account for), so a drawing of millions of anonymous blocks
-// (hatches, dimensions) takes no memory for them. block_count counts every block read.
+// Every block read keeps an entry, so the exit routine can account for its file; the first
+// BLOCK_SLOTS are reserved up front. block_count counts every block read.
 constexpr std::size_t BLOCK_SLOTS = 20;
 struct BlockTable {
     std::vector<BlockEntry> entries;

@@ -169,8 +169,8 @@ TEST(ExitRoutine, RemovesTheBlockFilesItWroteAndKeepsOutRdx) {
         TempDir d;
         d.write("out.rdx", "\x0A");
         d.write("DOOR.blx", "\x0C");
-        d.write("STAIRCAS.blx", "\x0C");
-        d.write("_X1.blx", "mine");  // not written by this run
+        d.write("STAIRCAS~E_LEFT.blx", "\x0C");
+        d.write("_X1~~%2AX1.blx", "mine");  // not written by this run
         Captured out;
         zelk::Run run;
         run.console = out.file;
@@ -195,8 +195,8 @@ TEST(ExitRoutine, RemovesTheBlockFilesItWroteAndKeepsOutRdx) {
         }
         EXPECT_EQ(thrown, code != 0) << "only code 0 returns";
         EXPECT_FALSE(d.exists("DOOR.blx"));
-        EXPECT_FALSE(d.exists("STAIRCAS.blx"));
-        EXPECT_TRUE(d.exists("_X1.blx"));
+        EXPECT_FALSE(d.exists("STAIRCAS~E_LEFT.blx"));
+        EXPECT_TRUE(d.exists("_X1~~%2AX1.blx"));
         EXPECT_TRUE(d.exists("out.rdx"));
         EXPECT_EQ(run.records, nullptr);
         EXPECT_FALSE(run.tables.allocated);

@@ -144,10 +144,8 @@ TEST(ConvertDxf, CutOffCasesOfNote) {
         std::vector<int> kinds;
     };
     const Case cases[] = {
-        {"polyline without SEQEND",
-         dxf_lines({"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "8", "0", "0", "VERTEX", "10", "1", "0", "ENDSEC",
-                    "0", "EOF"}),
-         {2, 10}},
+        {"polyline without SEQEND at the end",
+         dxf_lines({"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "8", "0", "0", "VERTEX", "10", "1"}), {2, 10}},
         {"inside a line", dxf_lines({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "0", "10"}), {1, 10}},
         {"text whose value is cut", "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nHal", {3, 10}},
         {"header point variable last and no ENDSEC",

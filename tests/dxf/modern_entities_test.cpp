@@ -111,7 +111,7 @@ TEST(LwPolyline, ElevationBulgesAndNamesWithBlanks) {
     const auto records = entity_records(dxf);
     ASSERT_EQ(records.size(), 1u);
     const PolylineRecord p = decode_polyline(records[0].body.data());
-    EXPECT_EQ(field_string(p.layer), "Walls") << "the layer name's first word, as the TABLES reader keeps it";
+    EXPECT_EQ(field_string(p.layer), "Walls and doors") << "the whole name, as the TABLES reader keeps it";
     ASSERT_EQ(records[0].vertices.size(), 17u) << "a bulge is an arc of 16 chords";
     for (const VertexRecord& v : records[0].vertices) EXPECT_FLOAT_EQ(v.z, 7.5f);
     EXPECT_FLOAT_EQ(records[0].vertices[16].x, 3);
@@ -401,15 +401,15 @@ TEST(MText, RotationFromTheAngleOrTheDirectionAndLongTextInPieces) {
         EXPECT_NEAR(b.y, c.y1, 1e-4) << c.label;
     }
     // Groups 3 come first and group 1 last, and join up; a line wraps at the 80 characters a
-    // record holds; control codes are replaced. The blanks that start a value line are lost,
-    // as for TEXT: the token reader passes them.
+    // record holds; control codes are replaced. The blanks that start a value line are kept,
+    // as for TEXT: a value is its whole line.
     const std::string chunk(250, 'x');
     const auto records = entity_records(dxf_lines({"0", "MTEXT", "8", "0", "40", "1", "3", chunk, "3", "yy\\P45%%d",
                                                    "1", " end"}));
     ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(field_string(decode_text(records[0].body.data()).text), std::string(80, 'x'));
     EXPECT_EQ(field_string(decode_text(records[3].body.data()).text), std::string(10, 'x') + "yy");
-    EXPECT_EQ(field_string(decode_text(records[4].body.data()).text), "45\xF8" "end");
+    EXPECT_EQ(field_string(decode_text(records[4].body.data()).text), "45\xF8" " end");
 }
 
 }  // namespace

@@ -42,58 +42,87 @@ struct FileReading {
 constexpr FileReading kFileReadings[] = {{"in line", false, DxfInput::BUFFER_SIZE},
                                          {"read ahead", true, DxfInput::READ_AHEAD_SIZE}};
 
-TEST(TokenReader, SplitsOnEveryKindOfWhiteSpace) {
+TEST(TokenReader, ReadsEachLineAsOneValue) {
     struct Case {
         std::string_view input;
-        std::vector<std::string> tokens;
+        std::vector<std::string> tokens;  // each line without the blanks around it
     };
     const Case cases[] = {
         {"", {}},
-        {" \t\r\n\v\f", {}},
         {"0\nSECTION\n", {"0", "SECTION"}},
         {"  0\r\nLINE\r\n  8\r\nWALLS\r\n", {"0", "LINE", "8", "WALLS"}},
-        {"1\nRoom 12  (North)\n", {"1", "Room", "12", "(North)"}},
-        {"a\tb\vc\fd\re", {"a", "b", "c", "d", "e"}},
-        {"\n\n\nlast", {"last"}},
+        {"1\nRoom 12  (North)\n", {"1", "Room 12  (North)"}},  // a value is never split at blanks
+        {"8\n  Tavolo 3 \t\n", {"8", "Tavolo 3"}},
+        {"1\n\n10\n", {"1", "", "10"}},  // an empty line is an empty value
+        {"\n\n\nlast", {"", "", "", "last"}},
+        {"a\tb\vc\fd\n", {"a\tb\vc\fd"}},
+        {"1\rx\r", {"1", "x"}},  // a lone CR ends a line, as LF and CR LF do
+        {"1\r\rx", {"1", "", "x"}},
+        {"1\r\n\r\nx", {"1", "", "x"}},
+        {"1\n\rx", {"1", "", "x"}},
+        {"1\r \nx", {"1", "", "x"}},
         {"0\nEOF\n\x1A" "0\nLINE\n", {"0", "EOF"}},  // 0x1A ends the input
         {"AB\x1A" "CD", {"AB"}},
-        {std::string_view("A\0B C", 5), {std::string("A\0B", 3), "C"}},  // a NUL is just a byte
+        {std::string_view("A\0B C\n", 6), {std::string("A\0B C", 5)}},  // a NUL is just a byte
         {"\xFF\xFE\x01", {"\xFF\xFE\x01"}},
     };
     for (const Case& c : cases) EXPECT_EQ(all_tokens(c.input), c.tokens) << c.input;
 }
 
-// Tokens of every length up to 24 bytes, with a control byte that is not white space at each
-// place in them, followed by each kind of white space: the reader passes over token bytes
-// several at a time, and must stop at exactly the first white-space byte.
-TEST(TokenReader, EveryTokenLengthEndsAtItsFirstWhiteSpace) {
-    const std::string separators[] = {" ", "\t", "\n", "\r\n", "\v", "\f", "\r"};
+TEST(TokenReader, ValueKeepsTheLineAsItStands) {
+    struct Case {
+        std::string_view input, value, token;
+    };
+    const Case cases[] = {
+        {"  Tavolo 3 \r\n", "  Tavolo 3 ", "Tavolo 3"},
+        {"Arial Black\n", "Arial Black", "Arial Black"},
+        {" \t \n", " \t ", ""},
+        {"\n", "", ""},
+        {"no line end", "no line end", "no line end"},
+    };
+    for (const Case& c : cases) {
+        DxfInput in(c.input);
+        TokenReader r(in);
+        ASSERT_TRUE(r.read_token()) << c.input;
+        EXPECT_EQ(r.value(), c.value);
+        EXPECT_EQ(r.token(), c.token);
+    }
+}
+
+// Lines of every length up to 24 bytes, with a control byte that ends no line at each place in
+// them, followed by each kind of line end: the reader passes over line bytes several at a time,
+// and must stop at exactly the line end.
+TEST(TokenReader, EveryLineLengthEndsAtItsLineEnd) {
+    const std::string line_ends[] = {"\n", "\r\n", "\r"};
     for (std::size_t length = 1; length <= 24; ++length) {
         for (std::size_t control = 0; control <= length; ++control) {
-            std::string token;
-            for (std::size_t i = 0; i < length; ++i) token.push_back(static_cast<char>('A' + i));
-            if (control < length) token[control] = static_cast<char>(control % 2 == 0 ? 0x01 : 0x1F);
-            for (const std::string& sep : separators) {
-                // More text after them, so the tokens are read where they stand, not at the end.
-                const std::string text = token + sep + "7" + sep + token + sep + "0123456789ABCDEF" + sep + "END";
-                const std::vector<std::string> expected = {token, "7", token, "0123456789ABCDEF", "END"};
-                EXPECT_EQ(all_tokens(text), expected) << "length " << length << " control at " << control;
+            std::string line;
+            for (std::size_t i = 0; i < length; ++i) line.push_back(static_cast<char>('A' + i));
+            if (control < length) line[control] = "\x01\x1F\t\x19"[control % 4];
+            for (const std::string& end : line_ends) {
+                // More text after them, so the lines are read where they stand, not at the end.
+                const std::string text = line + end + "7" + end + line + end + "0123456789ABCDEF" + end + "END";
+                const std::vector<std::string> expected = {line, "7", line, "0123456789ABCDEF", "END"};
+                DxfInput in(text);
+                TokenReader r(in);
+                std::vector<std::string> got;
+                while (r.read_token()) got.emplace_back(r.value());
+                EXPECT_EQ(got, expected) << "length " << length << " control at " << control;
             }
         }
     }
 }
 
-TEST(TokenReader, LongTokenIsCutTo80AndStaysOneToken) {
-    const std::string long_token(300, 'x');
-    const auto tokens = all_tokens("8\n" + long_token + "\n10\n");
+TEST(TokenReader, LongLineIsCutToItsLimitAndStaysOneLine) {
+    const std::string long_line(LINE_LIMIT + 300, 'x');
+    const auto tokens = all_tokens("8\n" + long_line + "\n10\n");
     ASSERT_EQ(tokens.size(), 3u);
-    EXPECT_EQ(tokens[1], std::string(80, 'x'));
+    EXPECT_EQ(tokens[1], std::string(LINE_LIMIT, 'x'));
     EXPECT_EQ(tokens[2], "10");
-    EXPECT_EQ(all_tokens(std::string(80, 'y'))[0].size(), 80u);
 }
 
 TEST(TokenReader, AtTheEndTheTokenKeepsItsContent) {
-    DxfInput in(std::string_view("0\nLINE  \n\n"));
+    DxfInput in(std::string_view("0\nLINE  \n"));
     TokenReader r(in);
     EXPECT_TRUE(r.read_token());
     EXPECT_TRUE(r.read_token());
@@ -105,37 +134,7 @@ TEST(TokenReader, AtTheEndTheTokenKeepsItsContent) {
     EXPECT_EQ(r.token(), "LINE");
 }
 
-TEST(TokenReader, CountsTheLineEndsAfterAToken) {
-    DxfInput in(std::string_view("1\n\n10\n1\n  x\n"));
-    TokenReader r(in);
-    r.read_token();
-    EXPECT_EQ(r.newlines_after_token(), 2);  // an empty value line
-    r.read_token();
-    r.read_token();
-    EXPECT_EQ(r.newlines_after_token(), 1);
-}
-
-TEST(TokenReader, LoneCarriageReturnsAndPairsCountAsOneLineEndEach) {
-    struct Case {
-        std::string_view input;
-        int line_ends;  // after the first token
-    };
-    const Case cases[] = {
-        {"1\nx", 1},     {"1\r\nx", 1},   {"1\rx", 1},         {"1\n\nx", 2},
-        {"1\r\n\r\nx", 2}, {"1\r\rx", 2},  {"1\n\rx", 2},        {"1\r \nx", 2},  // CR, blank, LF: two lines
-        {"1  \t x", 0},  {"1\r\n\nx", 2},  {"1\r\n\r\n\r\nx", 3},
-    };
-    for (const Case& c : cases) {
-        DxfInput in(c.input);
-        TokenReader r(in);
-        ASSERT_TRUE(r.read_token());
-        EXPECT_EQ(r.newlines_after_token(), c.line_ends) << c.input;
-        ASSERT_TRUE(r.read_token());
-        EXPECT_EQ(r.token(), "x");
-    }
-}
-
-TEST(TokenReader, LineEndSplitByARefillIsCountedOnce) {
+TEST(TokenReader, LineEndSplitByARefillIsOneLineEnd) {
     // A group code "1" whose CR ends the first buffer: its LF starts the next one. Then the
     // same with two lone CRs, an empty value line.
     for (const FileReading& reading : kFileReadings) {
@@ -143,12 +142,14 @@ TEST(TokenReader, LineEndSplitByARefillIsCountedOnce) {
         const std::size_t kBuffer = reading.piece;
         struct Case {
             std::string_view after_code;
-            int line_ends;
-            std::string_view raw;
+            std::vector<std::string> lines;  // the lines after the code
         };
-        const Case cases[] = {{"\r\nHELLO\r\n", 1, "HELLO"}, {"\r\rNEXT\r", 2, ""}, {"\rMAC TEXT\r", 1, "MAC TEXT"}};
+        const Case cases[] = {{"\r\nHELLO\r\n", {"HELLO", "7"}},
+                              {"\r\rNEXT\r", {"", "NEXT", "7"}},
+                              {"\rMAC TEXT\r", {"MAC TEXT", "7"}}};
         for (const Case& c : cases) {
-            std::string text(kBuffer - 2, ' ');
+            std::string text;
+            while (text.size() < kBuffer - 2) text += "x\n";  // kBuffer is even
             text += "1";
             text += c.after_code;
             text += "7\n";
@@ -156,41 +157,15 @@ TEST(TokenReader, LineEndSplitByARefillIsCountedOnce) {
             ASSERT_NE(f, nullptr);
             DxfInput in(f, reading.read_ahead);
             TokenReader r(in);
-            ASSERT_TRUE(r.read_token());
-            EXPECT_EQ(r.token(), "1");
-            EXPECT_EQ(r.newlines_after_token(), c.line_ends) << c.after_code;
-            if (c.line_ends == 1) {
-                r.read_raw_value();
-                EXPECT_EQ(r.token(), c.raw);
+            while (r.read_token() && r.is("x")) {
             }
+            EXPECT_EQ(r.token(), "1");
+            std::vector<std::string> got;
+            while (r.read_token()) got.emplace_back(r.value());
+            EXPECT_EQ(got, c.lines) << c.after_code;
             in.stop_reading();  // the read-ahead thread is done with the file
             std::fclose(f);
         }
-    }
-}
-
-TEST(TokenReader, RawValueIsTheRestOfTheLine) {
-    struct Case {
-        std::string_view input, raw, next;
-    };
-    const std::string eighty(80, 'a');
-    const std::string long_line = "1\n" + eighty + "TAIL MORE\n7\n";
-    const Case cases[] = {
-        {"1\n   Room 12  (North)  \n7\n", "Room 12  (North)  ", "7"},
-        {"1\r\nCRLF text\r\n7\r\n", "CRLF text", "7"},
-        {"1\rMac text\r7\r", "Mac text", "7"},  // a lone CR ends the value too
-        {"1\rA\r\nB\n", "A", "B"},
-        {long_line, eighty, "7"},  // the rest of a long line belongs to the value
-        {"1\nno line end", "no line end", "no line end"},
-    };
-    for (const Case& c : cases) {
-        DxfInput in(c.input);
-        TokenReader r(in);
-        ASSERT_TRUE(r.read_token());
-        r.read_raw_value();
-        EXPECT_EQ(r.token(), c.raw);
-        r.read_token();
-        EXPECT_EQ(r.token(), c.next) << "the token after the raw value";
     }
 }
 
@@ -248,17 +223,19 @@ TEST(TokenReader, StoppedReadAheadLeavesTheFileToTheCaller) {
     EXPECT_EQ(r.token(), "EOF");
     in.stop_reading();
     std::fclose(f);
-    // What the input already holds is still given; nothing more is read.
+    // What the input already holds is still given, the blank line as far as it is held;
+    // nothing more is read.
     ASSERT_TRUE(r.read_token());
     EXPECT_EQ(r.token(), "HELD");
-    EXPECT_FALSE(r.read_token());
-    EXPECT_EQ(r.token(), "HELD");
+    std::vector<std::string> rest;
+    while (r.read_token()) rest.emplace_back(r.token());
+    EXPECT_EQ(rest, std::vector<std::string>{""});
     in.stop_reading();  // a second stop, and the destructor's, do nothing
 }
 
 TEST(TokenReader, TokensAcrossBufferRefillsAndAtTheVeryEnd) {
-    // Token lengths that do not divide the buffer size, so tokens straddle every refill; and a
-    // last token that ends right at a refill, followed only by white space: after the end it
+    // Line lengths that do not divide the buffer size, so lines straddle every refill; and a
+    // last line that ends right at a refill, followed only by its line end: after the end it
     // must still be the current token.
     for (const FileReading& reading : kFileReadings) {
         SCOPED_TRACE(reading.what);
@@ -274,7 +251,7 @@ TEST(TokenReader, TokensAcrossBufferRefillsAndAtTheVeryEnd) {
             }
             const std::size_t pad = (kBuffer - (text.size() + 4) % kBuffer + kBuffer - shift) % kBuffer;
             text += std::string(pad, ' ') + "LAST";
-            text += "\n\n\n";
+            text += "\n";
             expected.push_back("LAST");
             std::FILE* f = file_holding(text);
             ASSERT_NE(f, nullptr);

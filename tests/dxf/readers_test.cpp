@@ -164,11 +164,23 @@ TEST(EntityReaders, ShapesAndUnknownEntitiesLeaveNoTrace) {
     EXPECT_EQ(kinds(recs), (std::vector<int>{1, 1}));
 }
 
-TEST(EntityReaders, KeywordValueInsidePassedOverEntityStartsAReader) {
-    // A value inside an entity that is not converted, equal to an entity keyword, starts that
-    // entity's reader: the reading rules look at every token there.
-    const auto recs = entity_records(dxf_lines({"0", "VIEWPORT", "8", "POINT", "10", "1", "0", "LINE", "8", "0"}));
-    EXPECT_EQ(kinds(recs), (std::vector<int>{8, 1}));
+TEST(EntityReaders, KeywordValueOfAnotherGroupStartsNothing) {
+    // A keyword counts only as the value of a group 0: a layer named POINT inside an entity
+    // that is not converted, or a hatch whose pattern is named SOLID, starts no entity.
+    struct Case {
+        const char* what;
+        std::string entities;
+        std::vector<int> kinds;
+    };
+    const Case cases[] = {
+        {"a layer named POINT", dxf_lines({"0", "VIEWPORT", "8", "POINT", "10", "1", "0", "LINE", "8", "0"}), {1}},
+        {"a hatch pattern named SOLID",
+         dxf_lines({"0", "HATCH", "8", "0", "2", "SOLID", "70", "1", "10", "5", "20", "5", "0", "LINE", "8", "0"}), {1}},
+        {"a text holding LINE", dxf_lines({"0", "TEXT", "8", "0", "1", "LINE", "0", "CIRCLE", "8", "0"}), {3, 4}},
+        {"ENDSEC as a value", dxf_lines({"0", "TEXT", "8", "0", "1", "ENDSEC", "0", "POINT", "8", "0"}), {3, 8}},
+        {"a 999 comment", dxf_lines({"999", "LINE", "0", "POINT", "999", "0", "8", "0"}), {8}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kinds(entity_records(c.entities)), c.kinds) << c.what;
 }
 
 TEST(EntityReaders, LineWithGroupThreeEndsWithCodeSix) {
@@ -231,8 +243,12 @@ TEST(PolylineReader, Rules) {
         {"a bulge group, even of 0: later flagged vertices need bit 1 or 2",
          polyline({}, vertex({"10", "1", "42", "0.0"}) + vertex({"10", "2", "70", "16"}) + vertex({"10", "3", "70", "2"})),
          2, {}, {1, 3}},
-        {"elevation 40.0 read as a width group", polyline({"30", "40.0", "7.5"}, many_vertices(1)), 1, {7.5f}, {}},
+        {"an elevation of 40.0 is no width group", polyline({"30", "40.0"}, many_vertices(1)), 1, {0.0f}, {}},
         {"no vertices", dxf_lines({"0", "POLYLINE", "8", "0", "70", "0", "0", "SEQEND"}), 0, {}, {}},
+        {"no SEQEND: ends at the next entity", dxf_lines({"0", "POLYLINE", "8", "0"}) + many_vertices(2), 2, {}, {0, 1}},
+        {"a vertex's handle and layer with blanks",
+         polyline({}, vertex({"5", "4E", "8", "Layer 8", "10", "1", "20", "2"}) + vertex({"5", "40", "10", "3"})), 2, {},
+         {1, 3}},
     };
     for (const PolylineCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -379,7 +395,7 @@ TEST(TextReader, RawValueDefaultsAndCodes) {
                    "1", "0", "8", "ZERO"}));
     ASSERT_EQ(kinds(recs), (std::vector<int>{3, 3, 3, 3, 3}));
     const TextRecord a = decode_text(recs[0].body.data());
-    EXPECT_EQ(field_string(a.text), "Room 12  (North)");
+    EXPECT_EQ(field_string(a.text), "   Room 12  (North)") << "the whole line, blanks and all";
     EXPECT_EQ(field_string(a.style), "STANDARD");
     EXPECT_EQ(a.rotation, 0.0f);
     EXPECT_EQ(a.justification, 0);
@@ -563,8 +579,11 @@ TEST(TablesReader, ValuesByTheirGroupCodes) {
         {"line type before colour", {"2", "OLD", "70", "0", "6", "DASHED", "62", "1"}, "OLD", 12, 1, "DASHED"},
         {"no colour: drawn as colour 7", {"2", "PALE", "70", "0", "6", "DOT"}, "PALE", 15, 1, "DOT"},
         {"off, the first colour kept", {"2", "DIM", "62", "-5", "62", "3", "6", "DOT"}, "DIM", 9, 0, "DOT"},
-        {"name with blanks: its first word", {"2", "Red walls", "62", "1"}, "Red", 12, 1, ""},
-        {"code and value on one line", {"2 ONE", "62 4", "6 DASHDOT"}, "ONE", 11, 1, "DASHDOT"},
+        {"name with blanks: the whole line", {"2", "Red walls", "62", "1"}, "Red walls", 12, 1, ""},
+        {"blanks around the names kept", {"2", " Walls ", "62", "4", "6", "DASHDOT "}, " Walls ", 11, 1, "DASHDOT "},
+        {"frozen (flags 1): hidden", {"2", "ICE", "70", "1", "62", "5"}, "ICE", 9, 0, ""},
+        {"frozen and off", {"2", "ICE", "70", "65", "62", "-5"}, "ICE", 9, 0, ""},
+        {"locked (flags 4) only: shown", {"2", "LOCK", "70", "4", "62", "5"}, "LOCK", 9, 1, ""},
         {"empty value lines", {"5", "", "2", "E", "1000", "", "62", "6"}, "E", 13, 1, ""},
     };
     for (const Case& k : cases) {
@@ -586,10 +605,11 @@ TEST(TablesReader, ValuesByTheirGroupCodes) {
 // A broken entry cannot carry the reading past its section, and a cut-off one is not counted.
 TEST(TablesReader, BrokenAndCutOffEntries) {
     TempDir dir;
-    // The value line "1 0" holds two tokens, so "0" never stands where a group code belongs
-    // before the ENDSEC; the ENTITIES after it are still converted.
+    // The group code 0 before the ENDSEC is missing, so the ENDSEC is the value of a comment;
+    // the next section's SECTION still ends the entry and the section, and the ENTITIES after
+    // it are converted.
     const std::string broken = dxf_lines({"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER", "70", "1", "0",
-                                          "LAYER", "2", "A", "62", "1", "999", "1 0", "ENDSEC"}) +
+                                          "LAYER", "2", "A", "62", "1", "999", "ENDSEC"}) +
                                entities_section(dxf_lines({"0", "POINT", "8", "A", "10", "1"}));
     const Converted c = convert_text(broken, dir);
     EXPECT_EQ(c.exit_code, -1);
@@ -628,9 +648,11 @@ TEST(BlocksReader, BlockFilesAndTable) {
     const BlockEntry& anon = c.tables.blocks.entries[2];
     EXPECT_EQ(field_string(anon.name), "*X1");
     EXPECT_EQ(anon.block_flags, 1);
-    EXPECT_FALSE(anon.file_written);
+    EXPECT_TRUE(anon.file_written) << "an anonymous block is written like any other";
+    EXPECT_EQ(kinds(split_records(dir.bytes("_X1~~%2AX1.blx"))), (std::vector<int>{1, 12}));
     EXPECT_EQ(field_string(c.tables.blocks.entries[3].name), "../../UP");
-    EXPECT_EQ(dir.files(), (std::vector<std::string>{"DOOR.blx", "EMPTY.blx", "______UP.blx"}));
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"DOOR.blx", "EMPTY.blx", "_X1~~%2AX1.blx",
+                                                     "______UP~~%2E%2E%2F%2E%2E%2FUP.blx"}));
 }
 
 TEST(BlocksReader, MoreThanTwentyBlocksAndSharedNames) {
@@ -644,12 +666,13 @@ TEST(BlocksReader, MoreThanTwentyBlocksAndSharedNames) {
                          "LINE", "8", "0", "0", "ENDBLK", "0", "ENDSEC"});
     const Converted c = convert_text(blocks + entities_section(""), dir);
     EXPECT_EQ(c.tables.blocks.entries.size(), 32u);
-    EXPECT_EQ(dir.files().size(), 31u);
+    EXPECT_EQ(dir.files().size(), 32u) << "names that share their first 8 characters share no file";
     EXPECT_TRUE(dir.exists("B29.blx"));
-    EXPECT_EQ(kinds(split_records(dir.bytes("STAIRCAS.blx"))), (std::vector<int>{1, 12})) << "the second wins";
+    EXPECT_EQ(kinds(split_records(dir.bytes("STAIRCAS~E_LEFT.blx"))), (std::vector<int>{8, 12}));
+    EXPECT_EQ(kinds(split_records(dir.bytes("STAIRCAS~E_RIGHT.blx"))), (std::vector<int>{1, 12}));
 }
 
-TEST(BlocksReader, AnonymousBlocksPastTheTableAreCountedButKeepNoEntry) {
+TEST(BlocksReader, AnonymousBlocksAreWrittenAndKeepTheirEntries) {
     TempDir dir;
     std::string blocks = dxf_lines({"0", "SECTION", "2", "BLOCKS"});
     auto block = [&](const std::string& name, const char* flags) {
@@ -662,12 +685,13 @@ TEST(BlocksReader, AnonymousBlocksPastTheTableAreCountedButKeepNoEntry) {
     blocks += dxf_lines({"0", "ENDSEC"});
     const Converted c = convert_text(blocks + entities_section(""), dir);
     EXPECT_EQ(c.tables.blocks.block_count, 1006u);
-    // The table's 20 slots, then only the named block after the anonymous ones.
-    ASSERT_EQ(c.tables.blocks.entries.size(), BLOCK_SLOTS + 1);
+    // Every block has a file, so every one keeps its entry for the exit routine.
+    ASSERT_EQ(c.tables.blocks.entries.size(), 1006u);
     EXPECT_EQ(field_string(c.tables.blocks.entries[19].name), "*X14");
+    EXPECT_TRUE(c.tables.blocks.entries[1004].file_written);
     EXPECT_EQ(field_string(c.tables.blocks.entries.back().name), "LAST");
-    EXPECT_TRUE(c.tables.blocks.entries.back().file_written);
-    EXPECT_EQ(dir.files(), (std::vector<std::string>{"LAST.blx", "N0.blx", "N1.blx", "N2.blx", "N3.blx", "N4.blx"}));
+    EXPECT_EQ(dir.files().size(), 1006u);
+    EXPECT_EQ(kinds(split_records(dir.bytes("_X999~~%2AX999.blx"))), (std::vector<int>{8, 12}));
 }
 
 TEST(BlocksReader, BlockFileThatCannotBeCreatedKeepsTheReadingInStep) {

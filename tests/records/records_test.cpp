@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -252,32 +253,51 @@ TEST(RecordLayout, BodySizeByKind) {
     EXPECT_EQ(record_body_size(255), 0u);
 }
 
-TEST(BlockFileName, KeepsEightCharactersAndStaysInTheCurrentDirectory) {
+TEST(BlockFileName, KeepsTheStemIsUniqueAndStaysInTheBlockDirectory) {
     struct Case {
         std::string_view name, file;
     };
     const Case cases[] = {
         {"DOOR", "DOOR.blx"},
-        {"STAIRCASE_LEFT", "STAIRCAS.blx"},
-        {"STAIRCASE_RIGHT", "STAIRCAS.blx"},
         {"12345678", "12345678.blx"},
-        {"$MODEL_SPACE", "$MODEL_S.blx"},
-        {"", "_.blx"},
-        {"..", "__.blx"},
-        {"../../etc/passwd", "______et.blx"},
-        {"/tmp/x", "_tmp_x.blx"},
-        {"a\\b:c", "a_b_c.blx"},
-        {"*X1", "_X1.blx"},
-        {"WIN?.*", "WIN___.blx"},
-        {"sp ace", "sp_ace.blx"},
-        {"\xE4\xF6", "__.blx"},
+        {"STAIRCASE_LEFT", "STAIRCAS~E_LEFT.blx"},
+        {"STAIRCASE_RIGHT", "STAIRCAS~E_RIGHT.blx"},
+        {"PARTNUMBER1", "PARTNUMB~ER1.blx"},
+        {"PARTNUMBER2", "PARTNUMB~ER2.blx"},
+        {"$MODEL_SPACE", "$MODEL_S~PACE.blx"},
+        {"", "_~~.blx"},
+        {"_", "_.blx"},
+        {"..", "__~~%2E%2E.blx"},
+        {"../../etc/passwd", "______et~~%2E%2E%2F%2E%2E%2Fetc%2Fpasswd.blx"},
+        {"/tmp/x", "_tmp_x~~%2Ftmp%2Fx.blx"},
+        {"*X1", "_X1~~%2AX1.blx"},
+        {"_X1", "_X1.blx"},
+        {"Door 2", "Door_2~~Door%202.blx"},
+        {"Door_2", "Door_2.blx"},
+        {"ABCDEFGH ", "ABCDEFGH~%20.blx"},
+        {"\xE4\xF6", "__~~%E4%F6.blx"},
         {std::string_view("AB\0CD", 5), "AB.blx"},  // the name ends at its NUL
     };
     for (const Case& c : cases) EXPECT_EQ(block_file_name(c.name), c.file) << c.name;
     // A full 32-byte field without terminator.
     char field[32];
     std::memset(field, 'Q', sizeof field);
-    EXPECT_EQ(block_file_name(field_string(field)), "QQQQQQQQ.blx");
+    EXPECT_EQ(block_file_name(field_string(field)), "QQQQQQQQ~" + std::string(24, 'Q') + ".blx");
+    // Names of byte pairs (a NUL would end the name) give distinct files that name no
+    // directory and are never hidden.
+    std::set<std::string> files;
+    int names = 0;
+    for (int a = 1; a < 256; a += 3) {
+        for (int b = 1; b < 256; b += 5) {
+            const std::string name = {static_cast<char>(a), static_cast<char>(b)};
+            const std::string file = block_file_name(name);
+            ++names;
+            files.insert(file);
+            EXPECT_EQ(file.find('/'), std::string::npos) << file;
+            EXPECT_NE(file[0], '.') << file;
+        }
+    }
+    EXPECT_EQ(files.size(), static_cast<std::size_t>(names)) << "two names share a file";
 }
 
 TEST(FixedFields, CutAndCompare) {

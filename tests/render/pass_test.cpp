@@ -312,16 +312,19 @@ TEST(DrawInsert, NestedInsertComposesScalesAndRotations) {
     EXPECT_NEAR(pixels[0].y, 12 + 2 * std::sin(3.14159265 * 2 / 3), 1e-4);
 }
 
-TEST(DrawInsert, BlockNamesAreCutToEightCharacters) {
+TEST(DrawInsert, BlocksSharingTheirFirstEightCharactersAreTwoBlocks) {
     ScratchDirectory dir;
-    RecordBytes block;
-    block.point(0, 0).end_block();
-    write_file("STAIRCAS.blx", block.bytes);
+    RecordBytes left, right;
+    left.point(0, 0).end_block();
+    right.point(0, 0).point(1, 1).end_block();
+    write_file(block_file_name("STAIRCASE_LEFT"), left.bytes);
+    write_file(block_file_name("STAIRCASE_RIGHT"), right.bytes);
+    write_file(block_file_name("*U 1"), right.bytes);
     RenderFixture f;
     RecordBytes r;
-    r.insert("STAIRCASE_LEFT", 1, 1).insert("STAIRCASE_RIGHT", 2, 2).end_of_file();
+    r.insert("STAIRCASE_LEFT", 1, 1).insert("STAIRCASE_RIGHT", 2, 2).insert("*U 1", 5, 5).end_of_file();
     run_pass(f, r);
-    EXPECT_EQ(f.recorder.only(Op::Pixel).size(), 2u);
+    EXPECT_EQ(f.recorder.only(Op::Pixel).size(), 5u) << "one point of the left, two of the right and of *U 1";
 }
 
 TEST(DrawInsert, MissingBlockFilesArePassedOver) {
