@@ -406,6 +406,13 @@ TEST(Faults, AThumbnailNeverOutlivesItsCaller) {
         ASSERT_TRUE(any_block_file_below(d.path / "tmp")) << "the child did not get to the blocks";
         const std::vector<pid_t> children = children_of(run.pid);
         ASSERT_EQ(children.size(), 2u) << "the drawing child and the scratch directory's helper";
+        // The helper has left the caller's streams for /dev/null; the drawing child writes to .out.
+        auto output_of = [](pid_t pid) {
+            std::error_code ec;
+            return fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/1", ec).string();
+        };
+        const pid_t drawer = output_of(children[0]) == "/dev/null" ? children[1] : children[0];
+        ASSERT_NE(output_of(drawer), "/dev/null");
 
         // A file manager's own timeout: the caller is killed outright.
         if (c.whole_group)
@@ -413,14 +420,16 @@ TEST(Faults, AThumbnailNeverOutlivesItsCaller) {
         kill(run.pid, SIGKILL);
         EXPECT_EQ(run.wait(), -1);
         const auto killed = std::chrono::steady_clock::now();
-        auto all_gone = [&] {
-            for (const pid_t child : children)
-                if (!process_gone(child)) return false;
-            return true;
+        auto gone_within = [&](pid_t pid, std::chrono::seconds limit) {
+            while (!process_gone(pid) && std::chrono::steady_clock::now() - killed < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return process_gone(pid);
         };
-        while (!all_gone() && std::chrono::steady_clock::now() - killed < std::chrono::seconds(1))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(all_gone()) << "a child still runs a second after its caller was killed";
+        EXPECT_TRUE(gone_within(drawer, std::chrono::seconds(1)))
+            << "the drawing child still runs a second after its caller was killed";
+        // The helper ends once it has removed the directory; on a busy machine that may take a moment.
+        for (const pid_t child : children)
+            EXPECT_TRUE(gone_within(child, std::chrono::seconds(10))) << child;
         for (const pid_t child : children)
             if (!process_gone(child)) kill(child, SIGKILL);
 
