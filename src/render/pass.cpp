@@ -164,10 +164,12 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         TextRecord r = decode_text(body);
         if (insert) {
             move(r.x, r.y);
-            if (tf->round) {
+            if (tf->round && insert->y_scale >= 0) {
                 r.height *= insert->y_scale;
                 r.rotation += insert->rotation;
             } else {
+                // Equal negative scales are a half turn: turned with the map, the text keeps a
+                // height of its own sign rather than drawing backwards.
                 turn_text(r, tf->map);
             }
             ctx.block_records_left -=

@@ -415,6 +415,28 @@ TEST(DrawInsert, MultiplyingBlocksStopAtThePassBudget) {
 }
 
 
+// An array of 32767 x 32767 copies, of a block that draws a point and of one that is missing:
+// each copy after the first costs the budget, so neither holds the pass.
+TEST(DrawInsert, HugeArraysStopAtThePassBudget) {
+    ScratchDirectory dir;
+    RecordBytes block;
+    block.point(0, 0).end_block();
+    write_file("DOT.blx", block.bytes);
+    for (const char* name : {"DOT", "MISSING"}) {
+        SCOPED_TRACE(name);
+        RenderFixture f;
+        f.ctx.block_records_left = 5000;
+        InsertRecord ins;
+        set_field(ins.block_name, name);
+        ins.columns = ins.rows = 32767;
+        ins.column_spacing = ins.row_spacing = 1;
+        draw_insert(f.ctx, ins, BATCH_VIEW);
+        EXPECT_LE(f.ctx.block_records_left, 0);
+        EXPECT_LT(f.recorder.only(Op::Pixel).size(), 5000u);
+        if (std::string_view(name) == "DOT") EXPECT_GT(f.recorder.only(Op::Pixel).size(), 100u);
+    }
+}
+
 TEST(DrawInsert, ABlockFileWithoutEndStopsAtTheBudget) {
     ScratchDirectory dir;
     std::filesystem::create_symlink("/dev/zero", "ZERO.blx");
