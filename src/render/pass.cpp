@@ -235,6 +235,7 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         if (!p) return ReadResult::FileEnded;
         FillPayload& f = ctx.fill_payload;
         decode_fill_payload(h, p, f);
+        if (insert) ctx.block_records_left -= (std::int64_t(h.line_count) + h.point_count) * BLOCK_WORK_FILL_UNITS;
         for (std::vector<float>* points : {&f.points, &f.lines})
             for (std::size_t i = 0; i + 1 < points->size(); i += 2) move((*points)[i], (*points)[i + 1]);
         draw_fill(ctx, h, f);
