@@ -511,7 +511,6 @@ void gather_block_bases(RenderContext& ctx) {
     ctx.block_bases.clear();
     // A later block of the same file name wrote the file last: its base point counts.
     for (const BlockEntry& e : ctx.tables.blocks.entries) {
-        if (e.block_flags & 1) continue;  // no file of its own
         std::string name = block_file_name(field_string(e.name));
         if (e.base_x != 0.0f || e.base_y != 0.0f)
             ctx.block_bases[std::move(name)] = {e.base_x, e.base_y};
