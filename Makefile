@@ -1,10 +1,16 @@
-# The two entry points of the README: `make demo` and `make test`.
+# The two entry points of the README: `make demo` and `make test`; `make web` for the page.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 SANITIZE_BUILD ?= build-sanitize
+# The web page: built with Emscripten in WEB_BUILD, the static folder to serve in WEB.
+WEB ?= build-web
+WEB_BUILD ?= build-wasm
+# Emscripten's helper scripts run on node and need Debian's node modules.
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+WEB_DATA = zelk.res 5x3.fon 8x5.fon 13x8.fon 20x12.fon
 
-.PHONY: all deps configure build test sanitize demo bench package clean
+.PHONY: all deps configure build test sanitize demo bench package web clean
 
 all: build
 
@@ -41,8 +47,19 @@ demo: build
 package: build
 	@cmake --build $(BUILD) --target package
 
+# The viewer as a static web page in $(WEB): index.html, zelk.js and zelk.wasm, the fonts and
+# "zelk.res" (made by the native build's tools).
+web: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zelk_fonts zelk_res
+	@$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DZELK_WEB_DIR=$(abspath $(WEB)) >/dev/null
+	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target zelk
+	@cp dist/web/index.html dist/web/page.js dist/web/page.css $(WEB)/
+	@cd $(BUILD) && cp $(WEB_DATA) $(abspath $(WEB))/
+	@echo "The page is in $(WEB)/; serve it with any static server: python3 -m http.server -d $(WEB)"
+
 bench: build
 	@bash bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB) $(WEB_BUILD)

@@ -322,7 +322,8 @@ bool open_devices_with(Devices& dev, const DeviceOptions& opt, std::string& erro
         dev.host = std::make_unique<HeadlessHost>();
         return true;
     }
-    const bool display_named = named_in_environment("DISPLAY") || named_in_environment("WAYLAND_DISPLAY");
+    const bool display_named = !window_needs_display_name() || named_in_environment("DISPLAY") ||
+                               named_in_environment("WAYLAND_DISPLAY");
     if (opt.video != "headless" && window_support() && display_named) {
         std::string why;
         dev.host = make_window_host(dev, opt.scale, why);

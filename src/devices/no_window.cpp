@@ -6,6 +6,8 @@ namespace zelk {
 
 bool window_support() { return false; }
 
+bool window_needs_display_name() { return true; }
+
 std::unique_ptr<Host> make_window_host(Devices&, int, std::string& error) {
     error = "This build has no window support";
     return nullptr;

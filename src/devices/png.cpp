@@ -1,6 +1,8 @@
 // Composing the presented picture (planes through the palette, pointer on top) and writing it
 // as a PNG file.
+#ifndef ZELK_NO_LIBPNG
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -52,6 +54,13 @@ void compose_frame(const Display& d, const MouseDriver* pointer, std::vector<std
 
 namespace {
 
+#ifdef ZELK_NO_LIBPNG
+// The web build has no libpng: its page makes the PNG pictures with the browser's own encoder.
+bool write_rows_png(std::FILE*, const std::uint8_t*, int, int, int) {
+    errno = ENOSYS;
+    return false;
+}
+#else
 // Kept free of C++ objects with destructors: libpng reports errors by longjmp.
 bool write_rows_png(std::FILE* f, const std::uint8_t* pixels, int width, int height, int channels) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -75,6 +84,7 @@ bool write_rows_png(std::FILE* f, const std::uint8_t* pixels, int width, int hei
     png_destroy_write_struct(&png, &info);
     return true;
 }
+#endif
 
 }  // namespace
 

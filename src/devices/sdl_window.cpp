@@ -300,6 +300,8 @@ bool start_video(std::string& error) {
 
 bool window_support() { return true; }
 
+bool window_needs_display_name() { return true; }
+
 std::unique_ptr<Host> make_window_host(Devices&, int scale, std::string& error) {
     if (!load_sdl(error) || !start_video(error)) return nullptr;
     auto host = std::make_unique<WindowHost>();

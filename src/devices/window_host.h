@@ -13,6 +13,9 @@ struct Host;
 
 // False in a build without SDL2, which never has a window.
 bool window_support();
+// True where a window needs a display named in the environment (DISPLAY, WAYLAND_DISPLAY);
+// false for the web page, which is always there.
+bool window_needs_display_name();
 // A window host, or nullptr with `error` (one line) set when the window cannot be made; a
 // display that refuses the first connections is tried again for a second or two. `scale` 0
 // lets the host pick 2, or 1 on a small screen.

@@ -137,6 +137,18 @@ void draw_polyline_vertices(RenderContext& ctx, std::string_view layer, std::int
     const bool fill = ctx.flags.has(DISPLAY_FILL) && !fast;
     if (!centre_lines_may_show(ctx, v, vertex_count, fast)) return;
 
+    // A polyline of thin segments only, whose quads would be its vertices (no closing join
+    // moves its first one), is drawn from its vertices straight away.
+    bool any_width = false;
+    for (int i = 0; i < vertex_count && !any_width; ++i) any_width = v[i].width != 0.0f;
+    if ((fast || !any_width) && !((flags & 1) && v[0].width > 0.0f)) {
+        for (int i = 0; i < segments; ++i) {
+            const double xy[] = {v[i].x, v[i].y, v[i + 1].x, v[i + 1].y};
+            ctx.canvas->chain(xy, 2);
+        }
+        return;
+    }
+
     // Every polyline of a pass fits the context's buffer, so drawing one allocates nothing.
     std::vector<PolylineQuad> own;
     PolylineQuad* quads = ctx.quad_buffer.data();

@@ -347,7 +347,7 @@ TEST(Dimensions, LinearFromItsDefinitionPoints) {
         const char* group1;
         const char* shown;  // "" for no text
     };
-    const Case cases[] = {{"<>", "10.00"}, {"L=<> mm", "L=10.00 mm"}, {"fixed", "fixed"},
+    const Case cases[] = {{"<>", "10.00"}, {"L=<> mm", "L=10.00 mm"}, {"fixed", "fixed"}, {" ", ""},
                           {"%%c<>", "\xED" "10.00"}};
     for (const Case& c : cases) {
         const auto tr = texts(records_of(linear_dimension("*D1", c.group1)));
@@ -384,7 +384,9 @@ TEST(Dimensions, ThroughTheirBlockWhenItHasSomething) {
     const std::string blocks = dxf_lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", "DIMA", "70",
                                           "0", "10", "0", "20", "0", "0", "LINE", "8", "0", "10", "10", "20", "30",
                                           "11", "20", "21", "30", "0", "ENDBLK", "0", "BLOCK", "8", "0", "2", "DIMB",
-                                          "70", "0", "10", "0", "20", "0", "0", "ENDBLK", "0", "ENDSEC"});
+                                          "70", "0", "10", "0", "20", "0", "0", "ENDBLK", "0", "BLOCK", "8", "0",
+                                          "2", "*D2", "70", "1", "10", "0", "20", "0", "0", "SOLID", "8", "0", "10",
+                                          "1", "20", "1", "0", "ENDBLK", "0", "ENDSEC"});
     struct Case {
         const char* block;
         DisplayFlags flags;
@@ -392,7 +394,8 @@ TEST(Dimensions, ThroughTheirBlockWhenItHasSomething) {
     };
     DisplayFlags entities_only;
     entities_only.entities_only = 1;
-    const Case cases[] = {{"DIMA", {}, true}, {"DIMB", {}, false}, {"NOSUCH", {}, false}, {"DIMA", entities_only, false}};
+    const Case cases[] = {{"DIMA", {}, true},   {"*D2", {}, true},    {"DIMB", {}, false},
+                          {"NOSUCH", {}, false}, {"*D3", {}, false}, {"DIMA", entities_only, false}};
     for (const Case& c : cases) {
         TempDir dir;
         const auto recs = records_of(kDimHeader + blocks, linear_dimension(c.block, ""), dir, c.flags);
@@ -439,6 +442,26 @@ TEST(Dimensions, OtherKindsMeasureWhatTheyShow) {
         EXPECT_EQ(field_string(t[0].text), c.text) << c.label;
         EXPECT_EQ(solids(recs).size(), c.arrows) << c.label;
     }
+}
+
+// A table is its block inserted at its point and turned to its direction; without its block
+// it draws nothing.
+TEST(Tables, ThroughTheirBlock) {
+    const std::string blocks = dxf_lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", "*T1", "70", "1",
+                                          "10", "0", "20", "0", "0", "LINE", "8", "0", "10", "0", "20", "0", "11", "5",
+                                          "21", "0", "0", "ENDBLK", "0", "ENDSEC"});
+    auto table = [](const char* block) {
+        return dxf_lines({"0", "ACAD_TABLE", "8", "0", "100", "AcDbEntity", "100", "AcDbBlockReference", "2", block,
+                          "10", "105", "20", "145", "100", "AcDbTable", "11", "0", "21", "1", "10", "999", "90", "22"});
+    };
+    TempDir dir;
+    const auto recs = records_of(blocks, table("*T1") + table("*T9"), dir);
+    ASSERT_EQ(kinds(recs), (std::vector<int>{9}));
+    const InsertRecord i = decode_insert(recs[0].body.data());
+    EXPECT_EQ(field_string(i.block_name), "*T1");
+    EXPECT_EQ(i.x, 105.0f);
+    EXPECT_EQ(i.y, 145.0f);
+    EXPECT_NEAR(i.rotation, 90.0f, 1e-4);
 }
 
 // MLINE elements run at their offsets along each vertex's mitre; without element

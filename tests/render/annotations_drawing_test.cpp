@@ -88,7 +88,7 @@ TEST(DimensionPictures, WithAndWithoutItsBlockAlike) {
     // The block as writers put it down: dimension line, extension lines, two filled arrowheads
     // (SOLIDs) and the value as a paragraph text centred on the text point.
     const std::string block = dxf_lines({
-        "0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", "DIMBLOCK", "70", "0", "10", "0", "20", "0",
+        "0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", "*D1", "70", "1", "10", "0", "20", "0",
         "0", "LINE", "8", "0", "10", "10", "20", "30", "11", "20", "21", "30",
         "0", "LINE", "8", "0", "10", "10", "20", "20.125", "11", "10", "21", "30.36",
         "0", "LINE", "8", "0", "10", "20", "20", "20.125", "11", "20", "21", "30.36",
@@ -98,7 +98,7 @@ TEST(DimensionPictures, WithAndWithoutItsBlockAlike) {
         "13", "19", "23", "29.8333333",
         "0", "MTEXT", "8", "0", "10", "15", "20", "30.5", "40", "0.5", "71", "5", "1", "10.00",
         "0", "ENDBLK", "0", "ENDSEC"});
-    Converted with(kHeader + gen_drawing(block, linear_dimension("DIMBLOCK")));
+    Converted with(kHeader + gen_drawing(block, linear_dimension("*D1")));
     Converted without(kHeader + gen_drawing("", linear_dimension("*D7")));
     const ViewWindow window{5, 15, 25, 35};
     const auto a = with.ink(window), b = without.ink(window);
