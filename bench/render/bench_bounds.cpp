@@ -16,7 +16,7 @@
 
 #include "devices/display.h"
 #include "devices/mouse.h"
-#include "dxf/dxf_reader.h"
+#include "dxf/conversion.h"
 #include "records/record_io.h"
 #include "render/pass.h"
 #include "render/render_context.h"
