@@ -62,6 +62,50 @@ void set_colour(Display& d, int index) {
     d.colours_set = static_cast<std::uint16_t>(d.colours_set | (1u << d.colour));
 }
 int get_colour(const Display& d) { return d.colour; }
+
+namespace {
+// The position of a fresh pen: far outside any viewport, and no pixel a move could give.
+constexpr int kUnmoved = std::numeric_limits<int>::min();
+}  // namespace
+
+void start_fresh_pen(Display& d) {
+    d.colours_set = static_cast<std::uint16_t>(1u << (d.colour & 15));
+    d.cur_x = d.cur_y = kUnmoved;
+    d.cur_world_exact = false;
+    d.cur_pixel_known = false;
+}
+
+DisplayPen pen_of(const Display& d) {
+    DisplayPen p;
+    p.colour = d.colour;
+    p.line_style = d.line_style;
+    p.moved = d.cur_x != kUnmoved || d.cur_world_exact;
+    p.x = d.cur_x, p.y = d.cur_y;
+    p.wx = d.cur_wx, p.wy = d.cur_wy;
+    p.world_exact = d.cur_world_exact;
+    return p;
+}
+
+void restore_pen_colour(Display& d, const DisplayPen& p) { d.colour = p.colour; }
+
+void restore_pen_position(Display& d, const DisplayPen& p) {
+    d.cur_x = p.x, d.cur_y = p.y;
+    d.cur_wx = p.wx, d.cur_wy = p.wy;
+    d.cur_world_exact = p.world_exact;
+    d.cur_pixel_known = false;
+}
+
+void add_part_counts(Display& d, std::uint64_t work, std::uint16_t colours_set) {
+    d.work += work;
+    d.colours_set = static_cast<std::uint16_t>(d.colours_set | colours_set);
+}
+
+void replace_planes(Display& d, const std::array<std::vector<std::uint8_t>, 4>& planes) {
+    d.planes = planes;
+    ++d.generation;
+}
+
+void planes_changed(Display& d) { ++d.generation; }
 void set_line_style(Display& d, std::uint16_t mask) { d.line_style = mask; }
 void set_write_mode(Display& d, WriteMode mode) { d.write_mode = mode; }
 

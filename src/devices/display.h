@@ -101,6 +101,32 @@ void set_colour(Display&, int index);
 int get_colour(const Display&);
 void set_line_style(Display&, std::uint16_t mask);  // top bit first along every line
 void set_write_mode(Display&, WriteMode);           // lines, rectangles, image blocks
+// The pen: what drawing leaves on the display besides pixels, the colour, the line style and
+// the current position (in pixels, and the exact world point of the last world move or
+// line). A drawing drawn in parts on other displays starts each part with a fresh pen and
+// hands back what the parts left.
+struct DisplayPen {
+    int colour = 15;
+    std::uint16_t line_style = 0xFFFF;
+    bool moved = false;  // a move or a line set the position since the pen was made fresh
+    int x = 0, y = 0;
+    double wx = 0.0, wy = 0.0;
+    bool world_exact = false;
+};
+// Forgets the colours chosen so far but the present one, and the current position, which
+// then counts as not moved.
+void start_fresh_pen(Display&);
+DisplayPen pen_of(const Display&);
+// The colour a part left, not counted as chosen again (the part counted it).
+void restore_pen_colour(Display&, const DisplayPen&);
+// The position a part left; its pixel under the world window is worked out again.
+void restore_pen_position(Display&, const DisplayPen&);
+// What a part drawn elsewhere counted: its work and the colours it chose.
+void add_part_counts(Display&, std::uint64_t work, std::uint16_t colours_set);
+// The planes replaced wholly (a picture put back, layers put on); the picture has changed.
+void replace_planes(Display&, const std::array<std::vector<std::uint8_t>, 4>& planes);
+void planes_changed(Display&);
+
 // The dashed outline a picking tool drags, in XOR so that drawing it again takes it away:
 // grey (7) over the black background, dark grey (8) over the grey one (`background` 7).
 void start_rubber_band(Display&, int background);

@@ -83,6 +83,19 @@ void mouse_hide(MouseDriver& m) {
 
 bool mouse_visible(const MouseDriver& m) { return m.installed && m.visibility == 0; }
 
+PointerSave save_pointer(const MouseDriver& m) { return {m.visibility, m.generation}; }
+
+void restore_pointer(MouseDriver& m, const PointerSave& saved) {
+    m.visibility = saved.visibility;
+    if (m.generation != saved.generation) ++m.generation;
+}
+
+void set_pointer_visibility(MouseDriver& m, int visibility) {
+    if (visibility == m.visibility) return;
+    m.visibility = visibility;
+    ++m.generation;
+}
+
 MouseState mouse_state(const MouseDriver& m) {
     poll(m);
     m.move_unread = false;

@@ -68,6 +68,19 @@ void mouse_sensitivity(MouseDriver&, int horizontal, int vertical, int threshold
 
 bool mouse_visible(const MouseDriver&);
 
+// The pointer as a drawing pass finds it, for putting it back when the pass is drawn again
+// from the start.
+struct PointerSave {
+    int visibility = 0;
+    std::uint64_t generation = 0;
+};
+PointerSave save_pointer(const MouseDriver&);
+// The show count as saved; the pointer counts as changed when anything changed it since.
+void restore_pointer(MouseDriver&, const PointerSave&);
+// The show count that shows and hides counted away from the driver (a drawing thread's) made
+// of it; the pointer counts as changed when the count does.
+void set_pointer_visibility(MouseDriver&, int visibility);
+
 // What a host reports: the pointer moved to an absolute screen position (held inside the
 // limits), a button went down or up at the present position.
 void mouse_host_move(MouseDriver&, int x, int y);

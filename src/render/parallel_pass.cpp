@@ -31,9 +31,6 @@ namespace {
 
 // How often the calling thread, waiting for a run, lets the host look at its window.
 constexpr auto BUSY_WAIT = std::chrono::milliseconds(10);
-// A current position no drawing operation leaves, so a run's layer tells whether its records
-// moved it.
-constexpr int UNMOVED = std::numeric_limits<int>::min();
 
 using Planes = std::array<std::vector<std::uint8_t>, 4>;
 
@@ -79,14 +76,10 @@ struct RunOutcome {
     std::int64_t consumed = 0;  // of the block budget
     std::uint64_t work = 0;
     std::uint16_t colours = 0;
-    bool colour_set = false, style_set = false, moved = false, text_drawn = false, shadow_changed = false;
-    int colour = 0;
-    std::uint16_t style = 0;
+    bool colour_set = false, style_set = false, text_drawn = false, shadow_changed = false;
+    DisplayPen pen;  // what the run's records left on its layer
     std::int16_t entity_colour = 0;
     std::uint16_t pass_line_style = 0;
-    int cur_x = 0, cur_y = 0;
-    double cur_wx = 0, cur_wy = 0;
-    bool cur_world_exact = false;
     int text_colour = 0;
     int font_class = 0;  // of the last text that chose a font, 0 for none
     PointerCountEffect pointer;
@@ -142,10 +135,7 @@ struct Worker {
         for (int p = 0; p < 4; ++p) planes[p].assign(PLANE_SIZE, ((blank >> p) & 1) ? 0xFF : 0x00);
         layer = start.display;
         std::swap(layer.planes, planes);
-        layer.colours_set = static_cast<std::uint16_t>(1u << (start.display.colour & 15));
-        layer.cur_x = layer.cur_y = UNMOVED;
-        layer.cur_world_exact = false;
-        layer.cur_pixel_known = false;
+        start_fresh_pen(layer);
         keep_current_text_font(text);
         text.shadow_colour = start.shadow_colour;
         canvas.colour_set = canvas.style_set = canvas.text_drawn = canvas.shadow_changed = false;
@@ -167,14 +157,9 @@ struct Worker {
         o.style_set = canvas.style_set;
         o.text_drawn = canvas.text_drawn;
         o.shadow_changed = canvas.shadow_changed;
-        o.colour = layer.colour;
-        o.style = layer.line_style;
+        o.pen = pen_of(layer);
         o.entity_colour = ctx.entity_colour;
         o.pass_line_style = ctx.line_style;
-        o.moved = layer.cur_x != UNMOVED || layer.cur_world_exact;
-        o.cur_x = layer.cur_x, o.cur_y = layer.cur_y;
-        o.cur_wx = layer.cur_wx, o.cur_wy = layer.cur_wy;
-        o.cur_world_exact = layer.cur_world_exact;
         o.text_colour = text.text_colour;
         o.font_class = text.loaded_text_font;
         o.pointer = pointer;
@@ -352,12 +337,8 @@ struct ParallelPass {
         left.consumed += o.consumed;
         if (o.failed || o.shadow_changed || left.consumed >= start.budget) return Outcome::Uncertain;
         merge_run(ctx.display, run, start.blank);
-        ++ctx.display.generation;
-        const int v = o.pointer.apply(ctx.mouse.visibility);
-        if (v != ctx.mouse.visibility) {
-            ctx.mouse.visibility = v;
-            ++ctx.mouse.generation;
-        }
+        planes_changed(ctx.display);
+        set_pointer_visibility(ctx.mouse, o.pointer.apply(ctx.mouse.visibility));
         merged.push_back(o);
         spare.push_back(std::move(in_flight.front()));
         in_flight.pop_front();
@@ -467,26 +448,20 @@ struct ParallelPass {
             left.colours = static_cast<std::uint16_t>(left.colours | o.colours);
             if (o.colour_set) left.colour = &o;
             if (o.style_set) left.style = &o;
-            if (o.moved) left.position = &o;
+            if (o.pen.moved) left.position = &o;
             if (o.text_drawn) left.text = &o;
             if (o.font_class != 0) left.font = &o;
         }
-        d.work += left.work;
-        d.colours_set = static_cast<std::uint16_t>(d.colours_set | left.colours);
+        add_part_counts(d, left.work, left.colours);
         if (left.colour) {
-            d.colour = left.colour->colour;
+            restore_pen_colour(d, left.colour->pen);
             ctx.entity_colour = left.colour->entity_colour;
         }
         if (left.style) {
-            d.line_style = left.style->style;
+            set_line_style(d, left.style->pen.line_style);
             ctx.line_style = left.style->pass_line_style;
         }
-        if (const RunOutcome* p = left.position) {
-            d.cur_x = p->cur_x, d.cur_y = p->cur_y;
-            d.cur_wx = p->cur_wx, d.cur_wy = p->cur_wy;
-            d.cur_world_exact = p->cur_world_exact;
-            d.cur_pixel_known = false;
-        }
+        if (const RunOutcome* p = left.position) restore_pen_position(d, p->pen);
         if (left.text) ctx.text.text_colour = left.text->text_colour;
         if (left.font) select_text_font(ctx.text, left.font->font_class);
         ctx.block_records_left = start.budget - left.consumed;
@@ -512,8 +487,7 @@ bool draw_model_records_in_parallel(RenderContext& ctx, std::FILE* file, PassKin
     const long offset = std::ftell(file);
     if (offset < 0) return false;
     const Planes saved = ctx.display.planes;
-    const int saved_visibility = ctx.mouse.visibility;
-    const std::uint64_t saved_pointer_generation = ctx.mouse.generation;
+    const PointerSave saved_pointer = save_pointer(ctx.mouse);
     Outcome outcome = Outcome::Uncertain;
     try {
         const int threads = pass_thread_count(ctx);
@@ -542,10 +516,8 @@ bool draw_model_records_in_parallel(RenderContext& ctx, std::FILE* file, PassKin
         outcome = Outcome::Uncertain;
     }
     if (outcome != Outcome::Uncertain) return true;
-    ctx.display.planes = saved;
-    ++ctx.display.generation;
-    ctx.mouse.visibility = saved_visibility;
-    if (ctx.mouse.generation != saved_pointer_generation) ++ctx.mouse.generation;
+    replace_planes(ctx.display, saved);
+    restore_pointer(ctx.mouse, saved_pointer);
     std::fseek(file, offset, SEEK_SET);
     return false;
 }

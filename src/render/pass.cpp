@@ -164,10 +164,12 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         TextRecord r = decode_text(body);
         if (insert) {
             move(r.x, r.y);
-            if (tf->round) {
+            if (tf->round && insert->y_scale >= 0) {
                 r.height *= insert->y_scale;
                 r.rotation += insert->rotation;
             } else {
+                // Equal negative scales are a half turn: turned with the map, the text keeps a
+                // height of its own sign rather than drawing backwards.
                 turn_text(r, tf->map);
             }
             ctx.block_records_left -=
@@ -233,6 +235,7 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         if (!p) return ReadResult::FileEnded;
         FillPayload& f = ctx.fill_payload;
         decode_fill_payload(h, p, f);
+        if (insert) ctx.block_records_left -= (std::int64_t(h.line_count) + h.point_count) * BLOCK_WORK_FILL_UNITS;
         for (std::vector<float>* points : {&f.points, &f.lines})
             for (std::size_t i = 0; i + 1 < points->size(); i += 2) move((*points)[i], (*points)[i + 1]);
         draw_fill(ctx, h, f);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "dxf/dxf_reader.h"
 #include "support/dxf_fixtures.h"
 #include "support/modern_fixtures.h"
 

@@ -62,6 +62,13 @@ inline std::vector<PlacedCase> placed_cases() {
          drawing_of("", "0 ELLIPSE 8 0 10 50 20 50 11 10 21 0 40 0.5 41 0 42 6.283185307179586 "
                         "0 ELLIPSE 8 0 10 50 20 50 11 20 21 0 40 0.5 41 0 42 1.5707963267948966 "
                         "0 TEXT 8 0 10 50 20 50 40 5 1 T")},
+        // Scales of -2 and -2 are a half turn at twice the size: the text too, upright in its
+        // own turn, of height 2.
+        {"equal negative scales are a half turn",
+         drawing_of("0 BLOCK 8 0 2 H 70 0 10 0 20 0 0 LINE 8 0 10 0 20 0 11 3 21 1 "
+                    "0 TEXT 8 0 10 1 20 2 40 1 1 H 0 ENDBLK",
+                    "0 INSERT 8 0 2 H 10 50 20 50 41 -2 42 -2"),
+         drawing_of("", "0 LINE 8 0 10 50 20 50 11 44 21 48 0 TEXT 8 0 10 48 20 46 40 2 50 180 1 H")},
         // A quarter turn inside a parent three times as wide as high: no longer scales and a
         // rotation of its own, the circle an ellipse 6 units across and 2 high.
         {"a rotated nested insert under unequal parent scales",
