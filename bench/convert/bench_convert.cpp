@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "dxf/dxf_reader.h"
+#include "dxf/conversion.h"
 #include "gendxf.h"
 #include "records/record_io.h"
 

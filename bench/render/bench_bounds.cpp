@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -15,7 +16,7 @@
 
 #include "devices/display.h"
 #include "devices/mouse.h"
-#include "dxf/dxf_reader.h"
+#include "dxf/conversion.h"
 #include "records/record_io.h"
 #include "render/pass.h"
 #include "render/render_context.h"
@@ -64,6 +65,25 @@ struct Dxf {
         groups({{0, "SOLID"}, {8, "0"}, {10, std::to_string(x)}, {20, std::to_string(y)},
                 {11, std::to_string(x + w)}, {21, std::to_string(y)}, {12, std::to_string(x)},
                 {22, std::to_string(y + h)}, {13, std::to_string(x + w)}, {23, std::to_string(y + h)}});
+    }
+    // A HATCH bounded by one polyline path of the points (x, y pairs), islands after it: solid,
+    // or of one family of lines `spacing` apart with `dashes`.
+    void hatch(const std::vector<std::vector<double>>& paths, bool solid, const std::string& spacing = "1",
+               const std::vector<std::string>& dashes = {}) {
+        groups({{0, "HATCH"}, {8, "0"}, {2, solid ? "SOLID" : "USER"}, {70, solid ? "1" : "0"}, {71, "0"},
+                {91, std::to_string(paths.size())}});
+        for (const std::vector<double>& p : paths) {
+            groups({{92, "2"}, {72, "0"}, {73, "1"}, {93, std::to_string(p.size() / 2)}});
+            for (std::size_t i = 0; i + 1 < p.size(); i += 2) groups({{10, std::to_string(p[i])}, {20, std::to_string(p[i + 1])}});
+            group(97, "0");
+        }
+        groups({{75, "0"}, {76, "1"}});
+        if (!solid) {
+            groups({{78, "1"}, {53, "30"}, {43, "0"}, {44, "0"}, {45, "0"}, {46, spacing},
+                    {79, std::to_string(dashes.size())}});
+            for (const std::string& d : dashes) group(49, d);
+        }
+        group(98, "0");
     }
     void finish() { groups({{0, "EOF"}}); }
 };
@@ -122,6 +142,30 @@ std::string nested(int levels, bool fill, const std::function<void(Dxf&)>& botto
     return d.text;
 }
 
+// A ring of n points round (50, 37), r across.
+std::vector<double> ring(int n, double r) {
+    std::vector<double> p;
+    for (int i = 0; i < n; ++i) {
+        const double a = 6.283185307179586 * i / n;
+        p.push_back(50 + r * std::cos(a));
+        p.push_back(37 + r * 0.7 * std::sin(a) * (1 + 0.3 * std::sin(17 * a)));
+    }
+    return p;
+}
+
+// Pattern hatches whose lines have next to no spacing, round rings of many points, as many
+// as the drawing holds: each is found too dense and kept as its boundary.
+std::string dense_hatches_only() {
+    Dxf d;
+    d.header(false);
+    d.begin("ENTITIES");
+    const std::vector<double> points = ring(2000, 30);
+    while (d.text.size() + 60 * 1000 < kTarget) d.hatch({points}, false, "1e-30", {"1e-30", "-1e-30"});
+    d.end_section();
+    d.finish();
+    return d.text;
+}
+
 const Drawing kDrawings[] = {
     {"MTEXT, words of one letter, width 0.001", [] { return mtext_only("a ", "0.001"); }},
     {"MTEXT, one long word, width 0.001", [] { return mtext_only("abcdefghij", "0.001"); }},
@@ -152,6 +196,14 @@ const Drawing kDrawings[] = {
                  d.groups({{0, "VERTEX"}, {8, "0"}, {10, std::to_string(i % 2 ? 95 : 5)}, {20, std::to_string(5 + i * 13)}});
              d.group(0, "SEQEND");
          });
+     }},
+    {"pattern hatches of no spacing, 2000 points each", dense_hatches_only},
+    // At the piece bound: 100 x 75 units of lines 0.0045 apart at 30 degrees.
+    {"nested dense pattern hatches and MTEXT", [] {
+         return nested(7, false, [](Dxf& d) { d.hatch({{0, 0, 100, 0, 100, 75, 0, 75}}, false, "0.0045"); });
+     }},
+    {"nested solid hatches with islands (fill on) and MTEXT", [] {
+         return nested(7, true, [](Dxf& d) { d.hatch({ring(3000, 45), ring(2000, 20), ring(1000, 8)}, true); });
      }},
     {"nested fills (fill on) and MTEXT", [] {
          return nested(7, true, [](Dxf& d) {

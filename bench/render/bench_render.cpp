@@ -20,7 +20,7 @@
 
 #include "devices/display.h"
 #include "devices/mouse.h"
-#include "dxf/dxf_reader.h"
+#include "dxf/conversion.h"
 #include "gendxf.h"
 #include "records/record_io.h"
 #include "render/parallel_pass.h"

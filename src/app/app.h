@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dxf/dxf_reader.h"
+#include "dxf/conversion.h"
 #include "core/exit_codes.h"
 #include "core/flags.h"
 #include "records/tables.h"

@@ -132,6 +132,25 @@ std::string make_scratch_directory() {
     return templ + "/";
 }
 
+void drop_inherited_scratch_locks() {
+    for (const ScratchLock& lock : scratch_locks()) close(lock.fd);
+    scratch_locks().clear();
+}
+
+void remove_scratch_directory_when_free(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;  // already removed by its maker
+    int locked = -1;
+    do {
+        locked = flock(fd, LOCK_EX);  // waits for the maker and its children to be gone
+    } while (locked != 0 && errno == EINTR);
+    if (locked == 0) {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    close(fd);
+}
+
 void remove_scratch_directory(const std::string& path) {
     if (path.empty()) return;
     std::error_code ec;

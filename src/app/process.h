@@ -31,6 +31,12 @@ void remove_scratch_directory(const std::string& path);
 // Removes the scratch directories in `base` that no living process holds: those of runs that
 // were killed outright. Only this user's, marked as scratch directories.
 void remove_stale_scratch_directories(const std::string& base);
+// For a helper forked by a directory's maker: closes the helper's copies of the locks, so
+// that they are held only by the maker and its other children.
+void drop_inherited_scratch_locks();
+// Waits until no process holds the lock of the scratch directory `path` (its maker and the
+// children it made are gone), then removes it, if it is still there.
+void remove_scratch_directory_when_free(const std::string& path);
 
 // Creates a new, empty file beside "out.rdx" in `directory` (empty: the current one) under a
 // temporary name, open for writing and reading, without ever following a link; the caller

@@ -275,6 +275,42 @@ int render_in_time(zelk::Run& run, const std::vector<std::string>& zelk_args, co
     return zelk::EXIT_OK;
 }
 
+// A thumbnail's caller may be killed outright, and its drawing child with it: neither can
+// remove the scratch directory then. This helper can: it waits for the write end of `hold`
+// to close (it is closed when the caller and the child are both gone, however they end),
+// then for the directory's lock to be free, and removes the directory if it is still there.
+// The caller removes it itself at its normal end. -1 when no helper could be started; a
+// later run then removes the directory.
+pid_t start_scratch_remover(const std::string& scratch, int& hold_write) {
+    int hold[2];
+    hold_write = -1;
+    if (pipe2(hold, O_CLOEXEC) != 0) return -1;
+    const pid_t helper = fork();
+    if (helper < 0) {
+        close(hold[0]);
+        close(hold[1]);
+        return -1;
+    }
+    if (helper == 0) {
+        close(hold[1]);
+        zelk::drop_inherited_scratch_locks();
+        // Off the caller's streams (a file manager may wait for them to close) and deaf to the
+        // signals that end the caller, which cleans up itself then.
+        const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (null >= 0)
+            for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_IGN);
+        char c = 0;
+        while (read(hold[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        zelk::remove_scratch_directory_when_free(scratch);
+        _exit(0);
+    }
+    close(hold[0]);
+    hold_write = hold[1];
+    return helper;
+}
+
 bool parse_size(const std::string& text, int& size) {
     const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), size);
     return err == std::errc() && end == text.data() + text.size() && size >= 1 && size <= zelk::THUMBNAIL_MAX_SIZE;
@@ -345,9 +381,16 @@ int main(int argc, char** argv) {
     }
     const std::string picture = files[1];
     const Deliver write_png = [&picture](const zelk::Display& display) { return save_png(display, nullptr, picture); };
+    int hold = -1;
+    const pid_t remover = size > 0 && !scratch.empty() ? start_scratch_remover(scratch, hold) : -1;
     int status = size > 0 ? render_in_time(run, options, picture, keep, extents, size)
                           : render_with_messages(run, options, picture, keep, extents, write_png);
     zelk::remove_scratch_directory(scratch);
+    if (remover > 0) {
+        close(hold);  // the helper finds the directory gone and ends
+        while (waitpid(remover, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
     if (zelk::pending_signal != 0) status = zelk::SIGNAL_STATUS_BASE + static_cast<int>(zelk::pending_signal);
     return status;
 }

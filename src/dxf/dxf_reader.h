@@ -1,7 +1,6 @@
-// The DXF reader: converts an ASCII DXF file in one pass into the drawing record files and
-// the drawing tables. Calls records/ only. Its state is one plain struct that a test makes
-// fresh: the token reader, the tables it fills, the display flags it sets, the console it
-// prints on and the directory the block files go to.
+// The readers of dxf/, for its own files only: the entity dispatch, the section, table and
+// entity readers, and the writers and curve helpers they share. The rest of the program uses
+// the conversion through dxf/conversion.h.
 #pragma once
 #include <algorithm>
 #include <cstdio>
@@ -10,63 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dxf/token_reader.h"
-#include "core/exit_codes.h"
-#include "core/flags.h"
-#include "records/plane_map.h"
-#include "records/record_io.h"
-#include "records/tables.h"
+#include "dxf/conversion.h"
 
 namespace zelk {
-
-// The header's dimension and leader settings, for the annotations drawn from their own
-// points: arrow size, text height, extension line offset and overshoot, the gap around a
-// dimension text, decimal places, and the overall scale they are all multiplied by.
-struct AnnotationSettings {
-    double arrow_size = 0.18, text_height = 0.18, extension_offset = 0.0625, extension_beyond = 0.18;
-    double text_gap = 0.09, scale = 1.0;
-    int decimals = 4;
-    // The overall scale as drawings mean it: 0 (scaled to the layout) and nonsense count as 1.
-    double overall() const { return scale > 0 && scale < 1e12 ? scale : 1.0; }
-};
-
-struct DxfReader {
-    DxfReader(DxfInput& input, DrawingTables& tables, DrawingInfo& info, DisplayFlags& flags)
-        : tokens(input), tables(tables), info(info), flags(flags) {}
-
-    TokenReader tokens;
-    DrawingTables& tables;
-    DrawingInfo& info;
-    DisplayFlags& flags;
-    std::FILE* console = stdout;
-    // Prefix of every block file path; empty means the current directory.
-    std::string block_directory;
-    // Set by an entity reader that returns at the value of the group 0 after its entity (the
-    // next entity's name) rather than at that group code, as a POLYLINE without SEQEND does.
-    bool keyword_pending = false;
-    // Set while a block's entities are read: an ATTDEF there is the template of the
-    // attributes its inserts bring, not something to draw.
-    bool in_block = false;
-    AnnotationSettings annotation;
-
-    // Shorthands for the readers.
-    bool next() { return tokens.read_token(); }
-    bool is(std::string_view word) const { return tokens.is(word); }
-    bool at_end() const { return tokens.at_end(); }
-    std::string_view token() const { return tokens.token(); }
-    std::string_view value() const { return tokens.value(); }
-};
-
-struct ConversionResult {
-    int sections = 0;
-    // The input ended before the token "EOF" (cut off or malformed).
-    bool ended_early = false;
-};
-
-// The section driver. Ends "out.rdx" with its end byte. When no section was converted, it
-// prints the two messages and throws ProgramExit{4}; when the tables cannot be had, or a LINE
-// holds a group 3, it throws ProgramExit{6} after its message.
-ConversionResult convert_dxf(DxfReader& reader, RecordWriter& out);
 
 // Entity dispatch for the ENTITIES section and the body of a block, in group code and value
 // pairs: read_entities is entered with a value in the current token (the section's name),
@@ -255,7 +200,6 @@ struct CalendarDate {
 CalendarDate julian_to_date(std::int32_t day_number);
 std::string format_date_time(double value);
 std::string format_elapsed(double value);
-std::int16_t dxf_colour_to_palette(int colour);
 // The polyline vertex mask chosen by the polyline flags without the closed bit; `current`
 // when the flags select none.
 std::int16_t vertex_mask_for(std::int16_t flags, std::int16_t current);

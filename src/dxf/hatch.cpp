@@ -257,6 +257,7 @@ struct HatchReader {
         if (ring) set.finish();
         ring = nullptr;
         vertices.clear();
+        vertex_open = false;  // the next path's y or bulge before its first x belongs to no vertex
         where = Where::AfterPaths;
     }
     void start_path(int flags) {

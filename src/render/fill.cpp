@@ -48,7 +48,8 @@ void draw_rings(RenderContext& ctx, const FillPayload& f) {
 
 void draw_fill(RenderContext& ctx, const FillHeader& h, const FillPayload& f) {
     if (!select_layer(ctx, field_string(h.layer))) return;
-    if (h.colour >= 0 && h.colour <= 15) {
+    // Under -E everything is white, a hatch's own colour too.
+    if (h.colour >= 0 && h.colour <= 15 && !ctx.flags.entities_only) {
         ctx.entity_colour = h.colour;
         ctx.canvas->set_colour(h.colour);
     }

@@ -43,6 +43,10 @@ constexpr std::int64_t BLOCK_BUDGET_BYTES_PER_UNIT = 2;  // one more unit per 2 
 // 8 rather than 16: long lines and circles were the dearest units, 5 s for a budget's worth.
 constexpr std::uint64_t BLOCK_WORK_PIXELS = 8;
 constexpr std::size_t BLOCK_WORK_CHARACTERS = 1;
+// A Fill record (a hatch) costs besides BLOCK_WORK_FILL_UNITS units per pattern piece and per
+// boundary point: each is a line clipped, or an edge sorted and crossed, even where nothing
+// shows, and one hatch holds up to 20 000 pieces and 100 000 points.
+constexpr std::int64_t BLOCK_WORK_FILL_UNITS = 3;
 
 // Block files as read within one pass. Inserts of the same few blocks are many (a drawing
 // inserts its door block at every door), and opening, reading and closing the file for each
@@ -150,6 +154,13 @@ struct RenderContext {
     PointerCountEffect* pointer_effect = nullptr;
 
     std::int16_t entity_colour = 0;  // colour of the entity being drawn; fills stop at it
+    // The style in force for the records being drawn: the last style record of their file
+    // (BYLAYER at the start of each file). And what an entity of colour or line type BYBLOCK
+    // is drawn in: the enclosing insert's colour and line-style mask, white and solid for
+    // the entities of "out.rdx" itself.
+    StyleRecord entity_style;
+    std::int16_t block_colour = 15;
+    std::uint16_t block_line_style = 0xFFFF;
     // The line-style mask in force for the entity being drawn: the layer's, or under -E the
     // one the pass found. An outline drawn unbroken for a fill puts it back afterwards.
     std::uint16_t line_style = 0xFFFF;

@@ -385,39 +385,66 @@ TEST(Faults, AThumbnailNeverOutlivesItsCaller) {
     struct sigaction ignore {}, saved{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &saved);
-    TempDir d;
-    fs::create_directory(d.path / "tmp");
-    d.write("big.dxf", house(20000));
-    GatedRun run(d, kRender + " --size 64 big.dxf picture.png");
-    ASSERT_GE(run.gate, 0) << "the drawing was never read: " << d.read(".out");
-    run.open_gate(2);
-    for (int i = 0; i < 3000 && !any_block_file_below(d.path / "tmp") && !run.exited(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(any_block_file_below(d.path / "tmp")) << "the child did not get to the blocks";
-    const std::vector<pid_t> children = children_of(run.pid);
-    ASSERT_EQ(children.size(), 1u) << "one drawing child";
-    const pid_t child = children[0];
+    struct Case {
+        const char* what;
+        bool whole_group;  // every process of the run killed, as a file manager may do
+    };
+    const Case cases[] = {
+        {"the caller killed: its helper removes the scratch directory at once", false},
+        {"every process killed: the next run removes it", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        fs::create_directory(d.path / "tmp");
+        d.write("big.dxf", house(20000));
+        GatedRun run(d, kRender + " --size 64 big.dxf picture.png");
+        ASSERT_GE(run.gate, 0) << "the drawing was never read: " << d.read(".out");
+        run.open_gate(2);
+        for (int i = 0; i < 3000 && !any_block_file_below(d.path / "tmp") && !run.exited(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(any_block_file_below(d.path / "tmp")) << "the child did not get to the blocks";
+        const std::vector<pid_t> children = children_of(run.pid);
+        ASSERT_EQ(children.size(), 2u) << "the drawing child and the scratch directory's helper";
+        // The helper has left the caller's streams for /dev/null; the drawing child writes to .out.
+        auto output_of = [](pid_t pid) {
+            std::error_code ec;
+            return fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/1", ec).string();
+        };
+        const pid_t drawer = output_of(children[0]) == "/dev/null" ? children[1] : children[0];
+        ASSERT_NE(output_of(drawer), "/dev/null");
 
-    // A file manager's own timeout: the caller is killed outright.
-    kill(run.pid, SIGKILL);
-    EXPECT_EQ(run.wait(), -1);
-    const auto killed = std::chrono::steady_clock::now();
-    while (!process_gone(child) && std::chrono::steady_clock::now() - killed < std::chrono::seconds(1))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(process_gone(child)) << "the child still runs a second after its caller was killed";
-    if (!process_gone(child)) kill(child, SIGKILL);
+        // A file manager's own timeout: the caller is killed outright.
+        if (c.whole_group)
+            for (const pid_t child : children) kill(child, SIGKILL);
+        kill(run.pid, SIGKILL);
+        EXPECT_EQ(run.wait(), -1);
+        const auto killed = std::chrono::steady_clock::now();
+        auto gone_within = [&](pid_t pid, std::chrono::seconds limit) {
+            while (!process_gone(pid) && std::chrono::steady_clock::now() - killed < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return process_gone(pid);
+        };
+        EXPECT_TRUE(gone_within(drawer, std::chrono::seconds(1)))
+            << "the drawing child still runs a second after its caller was killed";
+        // The helper ends once it has removed the directory; on a busy machine that may take a moment.
+        for (const pid_t child : children)
+            EXPECT_TRUE(gone_within(child, std::chrono::seconds(10))) << child;
+        for (const pid_t child : children)
+            if (!process_gone(child)) kill(child, SIGKILL);
 
-    // Were the child still there, the drawing's reads would now go on to the end.
-    close(run.gate);
-    run.gate = -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_EQ(names_in(d.path), (std::set<std::string>{".out", "big.dxf", "gate", "tmp"})) << "no picture";
-
-    // The killed run's scratch directory is recognised and removed by the next run.
-    d.write("small.dxf", house());
-    EXPECT_EQ(shell(d, environment(d) + " " + kRender + " --size 64 small.dxf small.png"), 0);
-    EXPECT_TRUE(d.exists("small.png"));
-    EXPECT_TRUE(files_below(d.path / "tmp").empty()) << "no scratch directory left";
+        // Were the drawing child still there, its reads would now go on to the end.
+        close(run.gate);
+        run.gate = -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(names_in(d.path), (std::set<std::string>{".out", "big.dxf", "gate", "tmp"})) << "no picture";
+        if (c.whole_group) {
+            d.write("small.dxf", house());
+            EXPECT_EQ(shell(d, environment(d) + " " + kRender + " --size 64 small.dxf small.png"), 0);
+            EXPECT_TRUE(d.exists("small.png"));
+        }
+        EXPECT_TRUE(files_below(d.path / "tmp").empty()) << "no scratch directory left";
+    }
     sigaction(SIGPIPE, &saved, nullptr);
 }
 

@@ -300,3 +300,22 @@ TEST(Hatch, CutOffAnywhereEndsCleanly) {
 
 }  // namespace
 }  // namespace zelk
+
+namespace zelk {
+namespace {
+
+// A polyline path whose y (or bulge) comes before its first x: the value belongs to no vertex,
+// not to the last one of the path before, whose vertices are gone.
+TEST(Hatch, PointGroupsBeforeAPathsFirstVertexArePassedOver) {
+    const std::string stray = gen_group(92, "2") + gen_group(72, "1") + gen_group(73, "1") + gen_group(93, "3") +
+                              gen_group(20, "3") + gen_group(42, "0.5") + gen_group(10, "5") + gen_group(20, "5") +
+                              gen_group(10, "8") + gen_group(20, "5") + gen_group(10, "8") + gen_group(20, "9") +
+                              gen_group(97, "0");
+    const auto fills = fills_of(gen_hatch("0", {gen_polyline_path(kSquare), stray}, {}));
+    ASSERT_EQ(fills.size(), 1u);
+    ASSERT_EQ(fills[0].payload.ring_sizes.size(), 2u);
+    for (float v : fills[0].payload.points) EXPECT_TRUE(std::isfinite(v));
+}
+
+}  // namespace
+}  // namespace zelk

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "dxf/dxf_reader.h"
 #include "support/dxf_fixtures.h"
 #include "support/dxf_generator.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "dxf/dxf_reader.h"
+#include "dxf/conversion.h"
 #include "core/program_exit.h"
 #include "records/record_io.h"
 #include "recording_canvas.h"

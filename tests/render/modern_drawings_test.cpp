@@ -460,6 +460,17 @@ TEST(Hatches, KeepTheirColourAndLayerAndCountInTheExtents) {
         ScratchDirectory dir;
         Drawn d(gen_drawing(tables + block, c.entities), DISPLAY_FILL);
         EXPECT_EQ(d.f.info.has_extents, c.colour != 0) << c.label;
+        if (c.colour == 12) {
+            // Under -E everything is white, whatever colour the hatch has.
+            d.f.flags.entities_only = 1;
+            d.draw({-5, -5, 15, 10});
+            std::map<int, int> e;
+            for (int p : d.pixels())
+                if (p != 0) ++e[p];
+            EXPECT_EQ(e.size(), 1u) << c.label;
+            EXPECT_EQ(e.begin()->first, 15) << c.label;
+            d.f.flags.entities_only = 0;
+        }
         if (c.colour == 0) continue;
         EXPECT_NEAR(d.f.info.extents.x_min, c.extents.x_min, 1e-3) << c.label;
         EXPECT_NEAR(d.f.info.extents.y_min, c.extents.y_min, 1e-3) << c.label;

@@ -458,6 +458,13 @@ RecordBytes& big_solid(RecordBytes& b, const char* layer) {
     return b.solid(xy, layer);
 }
 RecordBytes& long_text(RecordBytes& b, std::size_t length) { return b.text(std::string(length, 'W'), 0, 50, 8); }
+// A hatch of `pieces` pattern lines beyond the screen over a boundary of `points` points.
+RecordBytes& far_hatch(RecordBytes& b, int pieces, int points) {
+    std::vector<float> ring, lines;
+    for (int i = 0; i < points; ++i) ring.insert(ring.end(), {float(i % 2), float(-500 - i)});
+    for (int i = 0; i < pieces; ++i) lines.insert(lines.end(), {-1000, float(-500 - i), 1000, float(-500 - i)});
+    return b.fill({ring}, lines, 0);
+}
 
 TEST(DrawInsert, BlockDrawingIsChargedByItsPixelsAndCharacters) {
     struct Case {
@@ -473,6 +480,9 @@ TEST(DrawInsert, BlockDrawingIsChargedByItsPixelsAndCharacters) {
         {"a line across the screen", [](RecordBytes& b) { across_line(b); }, across - 1, across + 3},
         {"a line beyond the screen", [](RecordBytes& b) { b.line(-1000, -500, 1000, -500); }, 2, 3},
         {"a TEXT of 40 characters", [](RecordBytes& b) { long_text(b, 40); }, 41, 41},
+        // Nothing of it shows: its pieces and points are charged all the same.
+        {"a hatch of 20 pieces and 10 points beyond the screen", [](RecordBytes& b) { far_hatch(b, 20, 10); },
+         1 + 30 * BLOCK_WORK_FILL_UNITS, 1 + 30 * BLOCK_WORK_FILL_UNITS + 20 * 3},
     };
     for (const Case& c : cases) {
         ScratchDirectory dir;
@@ -509,6 +519,9 @@ TEST(DrawInsert, MultipliedCostlyBlocksStopAtThePassBudget) {
         {"filled solids of two colours", [](RecordBytes& b) { big_solid(b, "RED"), big_solid(b, "GREEN"); },
          DISPLAY_FILL},
         {"long texts", [](RecordBytes& b) { for (int i = 0; i < 10; ++i) long_text(b, 79); }, 0},
+        {"hatches of many pieces", [](RecordBytes& b) { far_hatch(b, 2000, 100); }, 0},
+        {"solid hatches filled over the screen",
+         [](RecordBytes& b) { b.fill({{-10, -10, 110, -10, 110, 110, -10, 110}}, {}, FILL_SOLID, "RED"); }, DISPLAY_FILL},
     };
     for (const Case& c : cases) {
         ScratchDirectory dir;

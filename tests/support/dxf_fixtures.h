@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dxf/dxf_reader.h"
+#include "dxf/conversion.h"
 #include "core/program_exit.h"
 #include "records/record_io.h"
 #include "support/temp_dir.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "devices/devices.h"
-#include "dxf/dxf_reader.h"
+#include "dxf/conversion.h"
 #include "support/headless_options.h"
 #include "images/resource.h"
 #include "support/png_reader.h"

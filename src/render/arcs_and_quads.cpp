@@ -1,4 +1,4 @@
-// Circles, arcs, traces, solids and the fills.
+// Circles and arcs (their chords), traces and solids (quads), and the fills of the quads.
 #include <algorithm>
 #include <bit>
 #include <cmath>
