@@ -293,6 +293,28 @@ TEST(Leaders, VerticesAndArrowhead) {
     EXPECT_NEAR(arrow_of(solids(plain)[0]).length, 0.18, 1e-5);
 }
 
+// A spline leader (72 = 1) runs smoothly through its vertices, more chords than vertices,
+// and starts and ends at its first and last; its arrowhead lies along the first chord.
+TEST(Leaders, SplineLeaderThroughItsVertices) {
+    const auto recs = records_of(dxf_lines({"0", "LEADER", "8", "0", "71", "1", "72", "1", "10", "0", "20", "0", "10",
+                                            "5", "20", "5", "10", "10", "20", "0"}));
+    ASSERT_GE(recs.size(), 2u);
+    ASSERT_EQ(recs[0].kind, 2);
+    const auto& v = recs[0].vertices;
+    ASSERT_GT(v.size(), 3u);
+    EXPECT_TRUE(v.front().x == 0 && v.front().y == 0);
+    EXPECT_TRUE(v.back().x == 10 && v.back().y == 0);
+    bool through_middle = false;
+    for (const VertexRecord& p : v) through_middle = through_middle || (std::fabs(p.x - 5) < 1e-4 && std::fabs(p.y - 5) < 1e-4);
+    EXPECT_TRUE(through_middle);
+    const auto arrows = solids(recs);
+    ASSERT_EQ(arrows.size(), 1u);
+    const Arrow a = arrow_of(arrows[0]);
+    const float cx = v[0].x - v[1].x, cy = v[0].y - v[1].y, l = std::hypot(cx, cy);
+    EXPECT_NEAR(a.dir_x, cx / l, 1e-4);
+    EXPECT_NEAR(a.dir_y, cy / l, 1e-4);
+}
+
 // A leader of more points than are kept draws the first 65536 of them, none of the later
 // values moved onto them.
 TEST(Leaders, PointsPastTheLimitAreReadPast) {
