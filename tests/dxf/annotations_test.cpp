@@ -486,6 +486,22 @@ TEST(Tables, ThroughTheirBlock) {
     EXPECT_NEAR(i.rotation, 90.0f, 1e-4);
 }
 
+// The new entities keep their own colour, as every entity does: a style record before their
+// records, the layer's colour again after; one in paper space leaves nothing.
+TEST(Annotations, OwnColourAndPaperSpace) {
+    const auto recs = records_of(dxf_lines({"0", "LEADER", "8", "NOTES", "62", "1", "71", "1", "10", "0", "20", "0",
+                                            "10", "3", "20", "4", "0", "3DFACE", "8", "0", "10", "0", "20", "0", "11",
+                                            "1", "21", "0", "12", "1", "22", "1", "13", "0", "23", "1", "70", "15",
+                                            "0", "XLINE", "8", "0", "67", "1", "10", "0", "20", "0", "11", "1", "21",
+                                            "0", "0", "ATTDEF", "8", "0", "62", "3", "10", "0", "20", "0", "40", "1",
+                                            "1", "", "2", "TAG", "70", "0"}));
+    // LEADER: style red, its polyline and arrowhead; the 3DFACE with every edge hidden draws
+    // nothing; the paper-space XLINE nothing; the ATTDEF green.
+    ASSERT_EQ(kinds(recs), (std::vector<int>{30, 2, 7, 30, 3}));
+    EXPECT_EQ(decode_style(recs[0].body.data()).colour, 1);
+    EXPECT_EQ(decode_style(recs[3].body.data()).colour, 3);
+}
+
 // MLINE elements run at their offsets along each vertex's mitre; without element
 // parameters, one line through the vertices.
 TEST(MLines, ElementsAtTheirOffsets) {
