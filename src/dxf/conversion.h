@@ -50,12 +50,37 @@ struct DxfReader {
     bool in_block = false;
     AnnotationSettings annotation;
 
+    // The groups every entity may hold, whatever its type: its colour (62), line type (6),
+    // layer (8) and space (67), the first of each (a POLYLINE's own before its vertices').
+    // The entity readers hand every group code they read to entity_group (read_value_groups
+    // does it for the readers built on it); the record writer puts the entity's style before
+    // its records and drops a paper-space entity's records.
+    EntityInProgress entity;
+    struct EntityGroups {
+        bool colour = false, linetype = false, layer = false, space = false;  // already taken
+    } groups;
+    // Some block holds an entity of colour or line type BYBLOCK: from then on an INSERT's
+    // style names its layer.
+    bool byblock_seen = false;
+
     // Shorthands for the readers.
     bool next() { return tokens.read_token(); }
     bool is(std::string_view word) const { return tokens.is(word); }
     bool at_end() const { return tokens.at_end(); }
     std::string_view token() const { return tokens.token(); }
     std::string_view value() const { return tokens.value(); }
+
+    // Starts and ends the entity whose groups next() looks at; its records go to `out`.
+    void begin_entity(RecordWriter& out);
+    void end_entity(RecordWriter& out);
+
+    // The group code `code` of the entity being read, its value in the current token.
+    void entity_group(int code) {
+        if (code == 8 || code == 62 || code == 6 || code == 67) take_style_value(code);
+    }
+
+private:
+    void take_style_value(int code);
 };
 
 struct ConversionResult {
