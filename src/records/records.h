@@ -141,7 +141,8 @@ constexpr std::int16_t FILL_SOLID = 1, FILL_OUTLINE = 2;
 // Bounds of one record, so that no hatch can make a record the pass cannot hold: what the
 // converter keeps of a larger hatch, and what a reader takes a larger count in a file for.
 constexpr std::int32_t FILL_MAX_RINGS = 10'000, FILL_MAX_POINTS = 100'000, FILL_MAX_LINES = 20'000;
-// The colour field: a palette index, or FILL_LAYER_COLOUR for the layer's.
+// The colour field: a palette index that overrides the style in force (a gradient's first
+// colour), or FILL_LAYER_COLOUR for the style's (the entity's own colour, or its layer's).
 constexpr std::int16_t FILL_LAYER_COLOUR = -1;
 
 struct FillHeader {
