@@ -262,7 +262,7 @@ void read_dimension(DxfReader& r, RecordWriter& out) {
 void read_leader(DxfReader& r, RecordWriter& out) {
     char layer[32]{};
     std::vector<Point2> points;
-    bool arrow = true, full = false;
+    bool arrow = true, full = false, spline = false;
     read_value_groups(r, [&](int code, std::string_view v) {
         switch (code) {
             case 8: set_field(layer, v); break;
@@ -272,12 +272,16 @@ void read_leader(DxfReader& r, RecordWriter& out) {
                 break;
             case 20: if (!points.empty() && !full) points.back().y = parse_double(v); break;
             case 71: arrow = parse_int(v) != 0; break;
+            case 72: spline = parse_int(v) == 1; break;
             default: break;
         }
     });
     if (points.size() < 2) return;
+    // A spline leader runs smoothly through its vertices; its arrowhead lies along the
+    // curve's first chord.
+    const std::vector<Point2> path = spline && points.size() > 2 ? fit_points_curve(points, false) : points;
     PolylineChain chain(out, layer, 0);
-    for (const Point2& p : points) {
+    for (const Point2& p : path) {
         VertexRecord v;
         v.x = to_single(p.x);
         v.y = to_single(p.y);
@@ -285,7 +289,7 @@ void read_leader(DxfReader& r, RecordWriter& out) {
     }
     chain.finish();
     if (arrow)
-        write_arrowhead(out, layer, points[0], points[1], r.annotation.arrow_size * r.annotation.overall());
+        write_arrowhead(out, layer, path[0], path[1], r.annotation.arrow_size * r.annotation.overall());
 }
 
 void read_multileader(DxfReader& r, RecordWriter& out) {

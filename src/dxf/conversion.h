@@ -50,12 +50,52 @@ struct DxfReader {
     bool in_block = false;
     AnnotationSettings annotation;
 
+    // The groups every entity may hold, whatever its reader: its colour (62), line type (6),
+    // layer (8) and space (67), taken from the lines as they are read while an entity is
+    // converted, the first of each (a POLYLINE's own before its vertices'). The record writer
+    // puts the entity's style before its records and drops a paper-space entity's records.
+    // Readers of new entities get all of this without doing anything.
+    EntityInProgress entity;
+    struct EntityGroups {
+        bool active = false;      // an entity is being read
+        bool value_next = false;  // the next line is a value
+        int wanted = 0;           // the group code of that value, when it is one of the four
+        bool colour = false, linetype = false, layer = false, space = false;  // already taken
+    } groups;
+    // Some block holds an entity of colour or line type BYBLOCK: from then on an INSERT's
+    // style names its layer.
+    bool byblock_seen = false;
+
     // Shorthands for the readers.
-    bool next() { return tokens.read_token(); }
+    bool next() {
+        if (!tokens.read_token()) return false;
+        if (groups.active) take_entity_group();
+        return true;
+    }
     bool is(std::string_view word) const { return tokens.is(word); }
     bool at_end() const { return tokens.at_end(); }
     std::string_view token() const { return tokens.token(); }
     std::string_view value() const { return tokens.value(); }
+
+    // Starts and ends the entity whose groups next() looks at; its records go to `out`.
+    void begin_entity(RecordWriter& out);
+    void end_entity(RecordWriter& out);
+
+private:
+    void take_entity_group() {
+        if (!groups.value_next) {
+            const std::string_view t = tokens.token();
+            // Most group codes are none of the four: two characters, not starting with 6.
+            groups.wanted = (t.size() == 2 && t[0] == '6') ? (t[1] == '2' ? 62 : t[1] == '7' ? 67 : 0)
+                            : t.size() == 1 ? (t[0] == '6' ? 6 : t[0] == '8' ? 8 : 0)
+                                            : 0;
+            groups.value_next = true;
+            return;
+        }
+        groups.value_next = false;
+        if (groups.wanted != 0) take_style_value(groups.wanted);
+    }
+    void take_style_value(int code);
 };
 
 struct ConversionResult {

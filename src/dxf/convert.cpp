@@ -80,7 +80,7 @@ ConversionResult convert_dxf(DxfReader& r, RecordWriter& out) {
 namespace {
 
 // Converts the entity named by the current token; false for a type that is not converted.
-bool read_entity(DxfReader& r, RecordWriter& out) {
+bool read_entity_of_type(DxfReader& r, RecordWriter& out) {
     switch (keyword_code(r.token())) {
         case RecordKind::Line: read_line(r, out); return true;
         case RecordKind::Polyline: read_polyline(r, out); return true;
@@ -113,6 +113,18 @@ bool read_entity(DxfReader& r, RecordWriter& out) {
         // names, which a drawing does not carry), is passed over.
         default: return false;
     }
+}
+
+bool read_entity(DxfReader& r, RecordWriter& out) {
+    // Its colour, line type and space are taken from its groups as they are read, whatever
+    // its reader; a failure on the way (a full disk) leaves the writer with no entity open.
+    r.begin_entity(out);
+    struct End {
+        DxfReader& r;
+        RecordWriter& out;
+        ~End() { r.end_entity(out); }
+    } end{r, out};
+    return read_entity_of_type(r, out);
 }
 
 }  // namespace

@@ -200,7 +200,6 @@ struct CalendarDate {
 CalendarDate julian_to_date(std::int32_t day_number);
 std::string format_date_time(double value);
 std::string format_elapsed(double value);
-std::int16_t dxf_colour_to_palette(int colour);
 // The polyline vertex mask chosen by the polyline flags without the closed bit; `current`
 // when the flags select none.
 std::int16_t vertex_mask_for(std::int16_t flags, std::int16_t current);

@@ -257,6 +257,7 @@ struct HatchReader {
         if (ring) set.finish();
         ring = nullptr;
         vertices.clear();
+        vertex_open = false;  // the next path's y or bulge before its first x belongs to no vertex
         where = Where::AfterPaths;
     }
     void start_path(int flags) {
@@ -385,12 +386,8 @@ struct HatchReader {
     void group(int code, std::string_view value) {
         switch (code) {
         case 8: set_field(layer, value); return;
-        case 62: {
-            // 0 (by block) and 256 (by layer) take the layer's colour.
-            const int c = std::abs(parse_int(value));
-            if (c >= 1 && c <= 255) colour = dxf_colour_to_palette(c);
-            return;
-        }
+        // The entity's own colour (62) and line type go into the style record before the
+        // hatch's, as for every entity; the Fill colour is only a gradient's.
         case 70: solid = (parse_int(value) & 1) != 0; return;
         case 230: extrusion_z = parse_double(value); return;
         case 92: start_path(parse_int(value)); return;

@@ -9,20 +9,6 @@
 #include "dxf/numbers.h"
 
 namespace zelk {
-
-std::int16_t dxf_colour_to_palette(int colour) {
-    switch (colour) {
-        case 1: return 12;
-        case 2: return 14;
-        case 3: return 10;
-        case 4: return 11;
-        case 5: return 9;
-        case 6: return 13;
-        case 7: return 15;
-        default: return 7;
-    }
-}
-
 namespace {
 
 // Entered with the entry's keyword, the value of a group 0, in the current token; calls

@@ -1,6 +1,5 @@
 #include "images/capture.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,98 +12,11 @@
 
 namespace zelk {
 
-namespace {
-
-struct Point {
-    int x, y;
-    bool operator==(const Point&) const = default;
-};
-
-Point pointer_position(const MouseDriver& m) {
-    const MouseState s = mouse_state(m);
-    return {s.x, s.y};
-}
-
-// Both commands start in the drawing area: a pointer over the panel goes to its middle.
-void bring_pointer_into_drawing_area(CaptureScene& s) {
-    const ScreenRect& a = s.drawing_area;
-    if (pointer_position(s.devices.mouse).x > a.x2) mouse_move_to(s.devices.mouse, (a.x2 - a.x1) / 2, (a.y2 - a.y1) / 2);
-}
-
-// Pointer positions are absolute screen pixels, drawing is relative to the drawing area's
-// corner: the box is drawn, and saved, where the pointer puts it, not a pixel right and below,
-// so that its last column and row are never the frame's and its first can be the area's.
-Point in_area(const CaptureScene& s, Point p) { return {p.x - s.drawing_area.x1, p.y - s.drawing_area.y1}; }
-
-// Drawn in XOR: drawing the same outline again takes it away.
-void outline(CaptureScene& s, Point a, Point b) {
-    a = in_area(s, a);
-    b = in_area(s, b);
-    draw_rectangle(s.devices.display, false, a.x, a.y, b.x, b.y);
-}
-
-void snapshot_box(CaptureScene& s, Point c) {
-    outline(s, {c.x - SNAPSHOT_HALF_SIZE, c.y - SNAPSHOT_HALF_SIZE}, {c.x + SNAPSHOT_HALF_SIZE, c.y + SNAPSHOT_HALF_SIZE});
-}
-
-bool quitting(const CaptureScene& s) { return quit_requested(s.devices); }
-
-bool right_pressed(CaptureScene& s) { return mouse_presses(s.devices.mouse, 1).count != 0; }
-bool left_pressed(CaptureScene& s) { return mouse_presses(s.devices.mouse, 0).count != 0; }
-// A right click or Esc abandons the capture, as does the window closing.
-bool cancelled(CaptureScene& s) { return right_pressed(s) || take_escape_key(s.devices.keys) || quitting(s); }
-
 std::string capture_name(const char* stem, int count) {
     char name[32];
     std::snprintf(name, sizeof name, "%s%03d.pcx", stem, count);
     return name;
 }
-
-// Saves the rectangle a-b (corners in any order) under `name`. True when the file was written;
-// otherwise one console line names the file, and the caller does not count the capture.
-bool store_capture(CaptureScene& s, Point a, Point b, const std::string& name) {
-    // Only drawing-area pixels: the rectangle held to the area, never onto its frame.
-    const int right = s.drawing_area.x2 - s.drawing_area.x1, bottom = s.drawing_area.y2 - s.drawing_area.y1;
-    a = in_area(s, a);
-    b = in_area(s, b);
-    for (Point* p : {&a, &b}) {
-        p->x = std::clamp(p->x, 0, right);
-        p->y = std::clamp(p->y, 0, bottom);
-    }
-    std::string why;
-    const std::filesystem::path path = album_path(s.directory, name, &why);
-    if (!why.empty()) console_print(why + ", so the capture is written as " + path.string() + ".\n");
-    int result = PCX_NO_MEMORY;
-    int error = ENOMEM;
-    try {
-        std::vector<std::uint8_t> block(image_size(a.x, a.y, b.x, b.y));
-        save_image(s.devices.display, a.x, a.y, b.x, b.y, block.data());
-        errno = 0;
-        result = write_pcx(block.data(), block.size(), path.string());
-        error = errno;
-    } catch (const std::bad_alloc&) {
-        // No image block: nothing was written.
-    }
-    if (result == PCX_WRITTEN) return true;
-    console_print("Can't write the capture " + path.string() + (error != 0 ? ": " + std::string(std::strerror(error)) : "") +
-                  "!\n");
-    return false;
-}
-
-void write_readout(CaptureScene& s, int colour, int column, const char* label, int count) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%3.3d", label, count);
-    status_text(s.devices.display, 3, column, colour, text);
-}
-
-bool refuse_when_full(int count, const char* what, const char* stem) {
-    if (count < MAX_CAPTURES_PER_RUN) return false;
-    console_print(std::string("No more ") + what + " in this run: " + capture_name(stem, MAX_CAPTURES_PER_RUN - 1) +
-                  " was the last.\n");
-    return true;
-}
-
-}  // namespace
 
 std::filesystem::path album_path(const std::filesystem::path& directory, const std::string& name, std::string* why) {
     namespace fs = std::filesystem;
@@ -128,124 +40,33 @@ std::filesystem::path album_path(const std::filesystem::path& directory, const s
     return directory / name;
 }
 
-CaptureResult take_snapshot(CaptureScene& s, CaptureCounts& counts) {
-    if (refuse_when_full(counts.snapshot_count, "snapshots", "sshot")) return CaptureResult::Refused;
-    const ScreenRect& a = s.drawing_area;
-    mouse_set_shape(s.devices.mouse, s.pointer);
-    bring_pointer_into_drawing_area(s);
-    // The box's centre stays 50 pixels inside every edge, so the whole box is in the drawing area.
-    mouse_x_limits(s.devices.mouse, a.x1 + SNAPSHOT_HALF_SIZE, a.x2 - SNAPSHOT_HALF_SIZE);
-    mouse_y_limits(s.devices.mouse, a.y1 + SNAPSHOT_HALF_SIZE, a.y2 - SNAPSHOT_HALF_SIZE);
-
-    start_rubber_band(s.devices.display, s.background);
-    Point at = pointer_position(s.devices.mouse);
-    mouse_hide(s.devices.mouse);
-    snapshot_box(s, at);
-    mouse_show(s.devices.mouse);
-    // Clicks from before the command do not count.
-    right_pressed(s);
-    left_pressed(s);
-    bool left = left_pressed(s);
-    while (!left) {
-        const Point now = pointer_position(s.devices.mouse);
-        const bool moved = now != at;
-        if (moved) {
-            mouse_hide(s.devices.mouse);
-            snapshot_box(s, at);
-            at = now;
-            snapshot_box(s, at);
-            mouse_show(s.devices.mouse);
-        }
-        if (cancelled(s)) {
-            mouse_hide(s.devices.mouse);
-            snapshot_box(s, at);
-            end_rubber_band(s.devices.display);
-            mouse_y_limits(s.devices.mouse, a.y1, a.y2);
-            return CaptureResult::Cancelled;
-        }
-        left = left_pressed(s);
-        if (!left && !moved) idle_host(s.devices);
+bool save_capture(const Display& display, int x1, int y1, int x2, int y2, const std::filesystem::path& directory,
+                  const std::string& name) {
+    std::string why;
+    const std::filesystem::path path = album_path(directory, name, &why);
+    if (!why.empty()) console_print(why + ", so the capture is written as " + path.string() + ".\n");
+    int result = PCX_NO_MEMORY;
+    int error = ENOMEM;
+    try {
+        std::vector<std::uint8_t> block(image_size(x1, y1, x2, y2));
+        save_image(display, x1, y1, x2, y2, block.data());
+        errno = 0;
+        result = write_pcx(block.data(), block.size(), path.string());
+        error = errno;
+    } catch (const std::bad_alloc&) {
+        // No image block: nothing was written.
     }
-    mouse_hide(s.devices.mouse);
-    snapshot_box(s, at);
-    end_rubber_band(s.devices.display);
-    const bool written =
-        store_capture(s, {at.x - SNAPSHOT_HALF_SIZE, at.y - SNAPSHOT_HALF_SIZE},
-                      {at.x + SNAPSHOT_HALF_SIZE, at.y + SNAPSHOT_HALF_SIZE}, capture_name("sshot", counts.snapshot_count));
-    mouse_y_limits(s.devices.mouse, a.y1, a.y2);
-    if (!written) return CaptureResult::NotWritten;
-    ++counts.snapshot_count;
-    write_readout(s, 2, 55, "SnapShots:", counts.snapshot_count);
-    return CaptureResult::Saved;
+    if (result == PCX_WRITTEN) return true;
+    console_print("Can't write the capture " + path.string() + (error != 0 ? ": " + std::string(std::strerror(error)) : "") +
+                  "!\n");
+    return false;
 }
 
-CaptureResult take_photo(CaptureScene& s, CaptureCounts& counts) {
-    if (refuse_when_full(counts.photo_count, "photos", "photo")) return CaptureResult::Refused;
-    const ScreenRect& a = s.drawing_area;
-    start_rubber_band(s.devices.display, s.background);
-    mouse_set_shape(s.devices.mouse, s.pointer);
-    bring_pointer_into_drawing_area(s);
-    // Any rectangle inside the drawing area may be saved, so the pointer limits are the only
-    // bound on its size (the vertical ones are the command loop's own, set again here).
-    mouse_x_limits(s.devices.mouse, a.x1, a.x2);
-    mouse_y_limits(s.devices.mouse, a.y1, a.y2);
-    left_pressed(s);
-    MouseClicks press = mouse_presses(s.devices.mouse, 0);
-    Point corner = pointer_position(s.devices.mouse);
-    // The first corner: Esc or a right click abandons the photo here too.
-    right_pressed(s);  // a right click from before the command cancels nothing
-    while (press.count == 0) {
-        if (cancelled(s)) {
-            mouse_hide(s.devices.mouse);
-            end_rubber_band(s.devices.display);
-            return CaptureResult::Cancelled;
-        }
-        const Point now = pointer_position(s.devices.mouse);
-        if (s.show_position) s.show_position(now.x, now.y);
-        press = mouse_presses(s.devices.mouse, 0);
-        if (press.count == 0 && now == corner) idle_host(s.devices);
-        corner = now;
-    }
-    // The corner is where the button went down: a window host may report a move and the
-    // press after it together, after the pointer was last read.
-    corner = {press.x, press.y};
-    bool left = false;
-    Point b = corner;
-    mouse_hide(s.devices.mouse);
-    outline(s, corner, b);
-    mouse_show(s.devices.mouse);
-    right_pressed(s);
-    left_pressed(s);
-    left = left_pressed(s);
-    while (!left) {
-        const Point now = pointer_position(s.devices.mouse);
-        const bool moved = now != b;
-        if (moved) {
-            mouse_hide(s.devices.mouse);
-            outline(s, corner, b);
-            mouse_show(s.devices.mouse);
-            if (s.show_position) s.show_position(now.x, now.y);
-            b = now;
-            mouse_hide(s.devices.mouse);
-            outline(s, corner, b);
-            mouse_show(s.devices.mouse);
-        }
-        if (cancelled(s)) {
-            mouse_hide(s.devices.mouse);
-            outline(s, corner, b);
-            end_rubber_band(s.devices.display);
-            return CaptureResult::Cancelled;
-        }
-        left = left_pressed(s);
-        if (!left && !moved) idle_host(s.devices);
-    }
-    mouse_hide(s.devices.mouse);
-    outline(s, corner, b);
-    end_rubber_band(s.devices.display);
-    if (!store_capture(s, corner, b, capture_name("photo", counts.photo_count))) return CaptureResult::NotWritten;
-    ++counts.photo_count;
-    write_readout(s, 3, 42, "Photos:", counts.photo_count);
-    return CaptureResult::Saved;
+bool refuse_when_full(int count, const char* what, const char* stem) {
+    if (count < MAX_CAPTURES_PER_RUN) return false;
+    console_print(std::string("No more ") + what + " in this run: " + capture_name(stem, MAX_CAPTURES_PER_RUN - 1) +
+                  " was the last.\n");
+    return true;
 }
 
 }  // namespace zelk

@@ -1,53 +1,34 @@
-// Snapshots and photos: the two viewer commands that save part of the drawing area as a PCX
-// file in the directory "album". Everything they need comes in a CaptureScene; the counts of
-// one run are a CaptureCounts that the caller keeps (a test makes a fresh one).
+// Capture files: a rectangle of the drawing area saved as a 16-colour PCX file in the
+// directory "album", named after the command and its count in the run. The commands that
+// pick the rectangle are the viewer's (viewer/capture_tools.h).
 #pragma once
-#include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
-
-#include "devices/devices.h"
-#include "core/view.h"
 
 namespace zelk {
 
+struct Display;
+
 // The names have room for three digits: sshot000 to sshot999, photo000 to photo999.
 constexpr int MAX_CAPTURES_PER_RUN = 1000;
-constexpr int SNAPSHOT_HALF_SIZE = 50;  // the snapshot box is 101 x 101 pixels
 
-struct CaptureCounts {
-    std::int16_t snapshot_count = 0;  // snapshots written in this run
-    std::int16_t photo_count = 0;     // photos written in this run
-};
-
-struct CaptureScene {
-    Devices& devices;                    // the display, the mouse, and the host to wait on
-    ScreenRect drawing_area;             // pointer positions are checked against it
-    std::int16_t background = 0;         // 0 black or 7 grey: picks the rubber band's colour
-    const PointerShape& pointer;         // the camera
-    std::function<void(int, int)> show_position;  // the coordinate readout, at a pointer position
-    std::filesystem::path directory;     // "album" goes below it; empty for the current directory
-};
-
-enum class CaptureResult { Saved, Cancelled, NotWritten, Refused };
-
-// F9 and the snapshot button: a 101 x 101 box follows the pointer, a left click saves it as
-// "album/sshotNNN.pcx", a right click or Esc (or the window closing) cancels. The box is drawn
-// and saved where the pointer puts it, and only drawing-area pixels are saved. Leaves the
-// pointer hidden with the camera shape.
-CaptureResult take_snapshot(CaptureScene&, CaptureCounts&);
-
-// F10: two left clicks open a rectangle, saved as "album/photoNNN.pcx"; a right click or Esc
-// cancels, before the first corner or after it, and so does the window closing. Any rectangle
-// inside the drawing area is allowed, up to the whole of it. Leaves the pointer hidden with
-// the camera shape.
-CaptureResult take_photo(CaptureScene&, CaptureCounts&);
+// "sshot007.pcx" for stem "sshot" and count 7.
+std::string capture_name(const char* stem, int count);
 
 // Where a capture named `name` goes: "album/NAME" below `directory` when "album" is a real
 // directory there (created when missing); NAME itself in `directory` when "album" is a link,
 // anything else but a directory, or cannot be made, and then `why` (when given) says which.
 std::filesystem::path album_path(const std::filesystem::path& directory, const std::string& name,
                                  std::string* why = nullptr);
+
+// Saves the rectangle (x1, y1)-(x2, y2) of the viewport as `name` in the album below
+// `directory`. True when the file was written; otherwise one console line names the file
+// (and another says why the album could not be used, when it could not).
+bool save_capture(const Display&, int x1, int y1, int x2, int y2, const std::filesystem::path& directory,
+                  const std::string& name);
+
+// When `count` captures of a kind were written in this run, the next is refused with one
+// console line naming the last one ("No more snapshots in this run: sshot999.pcx was the last.").
+bool refuse_when_full(int count, const char* what, const char* stem);
 
 }  // namespace zelk

@@ -105,13 +105,28 @@ void RecordWriter::fail(int error) {
     if (!name_.empty()) throw WriteFailure{name_, error};
 }
 
+void RecordWriter::write_entity_style(RecordKind kind) {
+    style_pending_ = false;
+    StyleRecord wanted = entity_->style;
+    if (kind == RecordKind::Insert && entity_->layer_for_inserts)
+        std::memcpy(wanted.layer, entity_->layer, sizeof wanted.layer);
+    if (same_style(wanted, style_in_force_)) return;
+    style_in_force_ = wanted;
+    std::uint8_t bytes[1 + kStyleRecordSize];
+    bytes[0] = static_cast<std::uint8_t>(RecordKind::Style);
+    encode(wanted, bytes + 1);
+    write(bytes, sizeof bytes);
+}
+
 void RecordWriter::write_kind(RecordKind kind) {
+    if (discarding()) return;
+    if (style_pending_) write_entity_style(kind);
     const std::uint8_t byte = static_cast<std::uint8_t>(kind);
     write(&byte, 1);
 }
 
 void RecordWriter::write(const std::uint8_t* data, std::size_t size) {
-    if (file_ == nullptr) return;
+    if (file_ == nullptr || discarding()) return;
     while (size > 0) {
         if (used_ == capacity_) send_buffer(true);
         const std::size_t take = std::min(size, capacity_ - used_);
@@ -125,6 +140,10 @@ void RecordWriter::write(const std::uint8_t* data, std::size_t size) {
 std::uint8_t* RecordWriter::claim(std::size_t size) {
     // Without a file the bytes go nowhere: the start of the unused buffer takes them.
     if (file_ == nullptr) return buffer_.data();
+    if (discarding()) {
+        if (discarded_.size() < size) discarded_.resize(size);
+        return discarded_.data();
+    }
     if (used_ + size > capacity_) send_buffer(true);
     std::uint8_t* const room = buffer_.data() + used_;
     used_ += size;

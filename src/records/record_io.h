@@ -25,6 +25,17 @@ enum class RecordWriting {
     Background,  // a thread of the writer's own writes full buffers while the caller goes on
 };
 
+// The entity being converted, as its groups are read: its own style, its layer, whether it
+// is kept at all. A record writer given one (begin_entity) puts a style record before the
+// entity's first record when the entity's style is not the one in force in its file, and
+// drops the entity's records when it is not kept.
+struct EntityInProgress {
+    StyleRecord style;                // its layer field left empty
+    char layer[32]{};                 // group 8, for an INSERT's style
+    bool layer_for_inserts = false;   // an INSERT's style names its layer
+    bool discard = false;             // not drawn in the model view (paper space)
+};
+
 class RecordWriter {
 public:
     // A null file discards everything written: used when a block file cannot be created,
@@ -58,8 +69,18 @@ public:
     void flush();
     // True once a write to the file has failed (disk full and the like).
     bool failed() const { return failed_; }
+    // The entity whose records come next, until end_entity(); it must outlive the calls.
+    void begin_entity(const EntityInProgress* entity) {
+        entity_ = entity;
+        style_pending_ = entity != nullptr;
+    }
+    void end_entity() { begin_entity(nullptr); }
+    // The style the records written so far leave in force.
+    const StyleRecord& style_in_force() const { return style_in_force_; }
 
 private:
+    bool discarding() const { return entity_ != nullptr && entity_->discard; }
+    void write_entity_style(RecordKind kind);
     struct Background;
     // Writes the buffer's bytes, or hands them to the thread; `full` when the buffer is full
     // and writing goes on, which starts the thread in the background mode.
@@ -73,6 +94,10 @@ private:
     std::size_t used_ = 0;  // bytes of buffer_ waiting to be written
     bool failed_ = false;
     std::unique_ptr<Background> background_;
+    const EntityInProgress* entity_ = nullptr;
+    bool style_pending_ = false;
+    StyleRecord style_in_force_;
+    std::vector<std::uint8_t> discarded_;  // room that claim() gives a dropped entity
 };
 
 class RecordReader {

@@ -343,6 +343,27 @@ void encode(const InfiniteLineRecord& r, std::uint8_t* out) {
     o.i16(r.ray);
 }
 
+void encode(const StyleRecord& r, std::uint8_t* out) {
+    Out o{out};
+    o.i16(r.colour);
+    o.chars(r.linetype, 32);
+    o.chars(r.layer, 32);
+}
+
+StyleRecord decode_style(const std::uint8_t* in) {
+    StyleRecord r;
+    In i{in};
+    r.colour = i.i16();
+    i.chars(r.linetype, 32);
+    i.chars(r.layer, 32);
+    return r;
+}
+
+bool same_style(const StyleRecord& a, const StyleRecord& b) {
+    return a.colour == b.colour && std::memcmp(a.linetype, b.linetype, sizeof a.linetype) == 0 &&
+           std::memcmp(a.layer, b.layer, sizeof a.layer) == 0;
+}
+
 InfiniteLineRecord decode_infinite_line(const std::uint8_t* in) {
     InfiniteLineRecord r;
     In i{in};
@@ -369,6 +390,7 @@ std::size_t record_body_size(int kind) {
         case 8: return kPointRecordSize;
         case 9: return kInsertRecordSize;
         case 40: return kInfiniteLineRecordSize;
+        case int(RecordKind::Style): return kStyleRecordSize;
         case int(RecordKind::Fill): return kFillHeaderSize;
         default: return 0;
     }

@@ -18,7 +18,9 @@ enum class RecordKind : std::int8_t {
     Layer = 15, LimMin = 16, LimMax = 17, FillMode = 18, GridMode = 19, GridUnit = 20,
     AcadVer = 21, TdCreate = 22, TdUpdate = 23, TdInDwg = 24, Face3d = 25,
     // Entities of later releases: keyword codes only, converted into the records above.
-    LwPolyline = 26, Ellipse = 27, Spline = 28, MText = 29, Hatch = 32,
+    LwPolyline = 26, Ellipse = 27, Spline = 28, MText = 29,
+    // The colour and line type of the entities that follow in the file (StyleRecord).
+    Style = 30, Hatch = 32,
     // A hatch as drawn: its boundary rings, filled or not, and its pattern's line pieces.
     Fill = 33,
     // Annotations and the rest of what later drawings hold, converted into the records above,
@@ -93,6 +95,23 @@ struct InfiniteLineRecord {
     std::int16_t ray = 0;  // 1: from the point on, along the direction only
 };
 
+// The colour and line type in force for the records that follow it in the same file, up to
+// the next one; a file starts with BYLAYER for both. Written only before an entity whose own
+// colour or line type differs from the one in force, so a drawing whose entities have none
+// has no style record at all. `colour` is the DXF colour number: 1 to 255 the entity's own,
+// COLOUR_BYBLOCK (0) the insert's, COLOUR_BYLAYER (256) the layer's. `linetype` is a line type
+// name, LINETYPE_BYBLOCK, or empty for the layer's. `layer` names the layer of the INSERT
+// that follows, which its record does not carry: only in a drawing whose blocks hold BYBLOCK
+// entities, which take the insert's colour, and so its layer's when it is BYLAYER.
+constexpr std::int16_t COLOUR_BYBLOCK = 0, COLOUR_BYLAYER = 256;
+inline constexpr char LINETYPE_BYBLOCK[] = "BYBLOCK";
+struct StyleRecord {
+    std::int16_t colour = COLOUR_BYLAYER;
+    char linetype[32]{};
+    char layer[32]{};
+};
+bool same_style(const StyleRecord& a, const StyleRecord& b);
+
 constexpr int POLYLINE_SLOTS = 100;
 constexpr int POLYLINE_MAX_VERTICES = POLYLINE_SLOTS + 1;
 
@@ -110,7 +129,7 @@ struct PolylineRecord {
 constexpr std::size_t kVertexRecordSize = 18, kLineRecordSize = 56, kCircleRecordSize = 48,
                       kArcRecordSize = 56, kPointRecordSize = 44, kTraceRecordSize = 80,
                       kSolidRecordSize = 80, kInsertRecordSize = 72, kTextRecordSize = 214,
-                      kPolylineRecordSize = 1838, kInfiniteLineRecordSize = 58;
+                      kPolylineRecordSize = 1838, kInfiniteLineRecordSize = 58, kStyleRecordSize = 66;
 
 // A HATCH as the pass draws it: a fixed header, then `ring_count` ring sizes (int32 each),
 // `point_count` boundary points (x, y floats) in ring order, and `line_count` pattern pieces
@@ -122,7 +141,8 @@ constexpr std::int16_t FILL_SOLID = 1, FILL_OUTLINE = 2;
 // Bounds of one record, so that no hatch can make a record the pass cannot hold: what the
 // converter keeps of a larger hatch, and what a reader takes a larger count in a file for.
 constexpr std::int32_t FILL_MAX_RINGS = 10'000, FILL_MAX_POINTS = 100'000, FILL_MAX_LINES = 20'000;
-// The colour field: a palette index, or FILL_LAYER_COLOUR for the layer's.
+// The colour field: a palette index that overrides the style in force (a gradient's first
+// colour), or FILL_LAYER_COLOUR for the style's (the entity's own colour, or its layer's).
 constexpr std::int16_t FILL_LAYER_COLOUR = -1;
 
 struct FillHeader {
@@ -164,6 +184,7 @@ void encode(const InsertRecord&, std::uint8_t* out);
 void encode(const TextRecord&, std::uint8_t* out);
 void encode(const PolylineRecord&, std::uint8_t* out);
 void encode(const InfiniteLineRecord&, std::uint8_t* out);
+void encode(const StyleRecord&, std::uint8_t* out);
 // The same bytes when every slot from `slots_in_use` on holds a default VertexRecord: those
 // slots are written as the zero bytes they encode to, without encoding each one.
 void encode(const PolylineRecord&, int slots_in_use, std::uint8_t* out);
@@ -192,6 +213,7 @@ InsertRecord decode_insert(const std::uint8_t* in);
 TextRecord decode_text(const std::uint8_t* in);
 PolylineRecord decode_polyline(const std::uint8_t* in);
 InfiniteLineRecord decode_infinite_line(const std::uint8_t* in);
+StyleRecord decode_style(const std::uint8_t* in);
 
 // Body bytes after the kind byte for kinds 1..9 and 40, the header's for a Fill record (its
 // payload follows: fill_payload_size), 0 for every other kind.

@@ -2,6 +2,19 @@
 
 namespace zelk {
 
+std::int16_t dxf_colour_to_palette(int colour) {
+    switch (colour) {
+        case 1: return 12;
+        case 2: return 14;
+        case 3: return 10;
+        case 4: return 11;
+        case 5: return 9;
+        case 6: return 13;
+        case 7: return 15;
+        default: return 7;
+    }
+}
+
 bool add_layer(LayerTable& t, const LayerEntry& entry) {
     if (t.layer_count < 0 || t.layer_count >= LAYER_LIMIT) return false;
     const std::size_t row = static_cast<std::size_t>(t.layer_count);

@@ -17,6 +17,10 @@ constexpr int LAYER_SLOTS = 10, LINETYPE_SLOTS = 5;
 // colour, line type and visibility; its 16-bit count bounds it.
 constexpr int LAYER_LIMIT = 32767;
 
+// The palette index a DXF colour number is drawn in: 1 to 7 their light colours and white,
+// every other number light grey. For layers and for entities of their own colour alike.
+std::int16_t dxf_colour_to_palette(int colour);
+
 // Names of 32 characters or more fill their field with no terminator; compare them through
 // field_string (records.h), which the record layer fields use too, so both sides agree.
 struct LayerEntry {

@@ -23,21 +23,38 @@ bool field_is(const char (&field)[32], std::string_view name) {
     return name.size() == sizeof field || field[name.size()] == '\0';
 }
 
+// The colour and line-style mask of an entity on `row` drawn in `style`: its own where it has
+// them, the enclosing insert's for BYBLOCK, the layer's for BYLAYER.
+void style_on_row(const RenderContext& ctx, const StyleRecord& style, const LayerEntry& row, std::int16_t& colour,
+                  std::uint16_t& mask) {
+    colour = style.colour == COLOUR_BYLAYER   ? row.colour
+             : style.colour == COLOUR_BYBLOCK ? ctx.block_colour
+                                              : dxf_colour_to_palette(style.colour);
+    if (style.linetype[0] == '\0')
+        mask = linetype_mask(field_string(row.linetype, sizeof row.linetype));
+    else if (field_string(style.linetype) == LINETYPE_BYBLOCK)
+        mask = ctx.block_line_style;
+    else
+        mask = linetype_mask(field_string(style.linetype));
+}
+
 void take_row(RenderContext& ctx, const LayerEntry& row) {
-    ctx.entity_colour = row.colour;
-    ctx.canvas->set_colour(row.colour);
-    ctx.line_style = linetype_mask(field_string(row.linetype, sizeof row.linetype));
+    std::int16_t colour = row.colour;
+    std::uint16_t mask;
+    if (ctx.entity_style.colour == COLOUR_BYLAYER && ctx.entity_style.linetype[0] == '\0')
+        mask = linetype_mask(field_string(row.linetype, sizeof row.linetype));
+    else
+        style_on_row(ctx, ctx.entity_style, row, colour, mask);
+    ctx.entity_colour = colour;
+    ctx.canvas->set_colour(colour);
+    ctx.line_style = mask;
     ctx.canvas->set_line_style(ctx.line_style);
 }
 
-}  // namespace
-
-int select_layer(RenderContext& ctx, std::string_view layer_name) {
-    if (ctx.flags.entities_only) {
-        ctx.entity_colour = 15;
-        ctx.canvas->set_colour(15);
-        return 1;
-    }
+// The row an entity on `layer_name` takes its layer's style from: its own, else row 0, else
+// (no rows at all) the default layer's. `hidden` tells whether its own row is off.
+const LayerEntry& layer_row(const RenderContext& ctx, std::string_view layer_name, bool& hidden) {
+    hidden = false;
     const LayerTable& table = ctx.tables.layers;
     const int rows = std::clamp<int>(table.layer_count, 0, int(table.entries.size()));
     // The first characters tell most rows apart before the names are measured and compared.
@@ -45,21 +62,42 @@ int select_layer(RenderContext& ctx, std::string_view layer_name) {
     for (int i = 0; i < rows; ++i) {
         const LayerEntry& row = table.entries[i];
         if (row.name[0] != first || !field_is(row.name, layer_name)) continue;
-        if (row.visible == 0) return 0;
-        take_row(ctx, row);
-        return 1;
+        hidden = row.visible == 0;
+        return row;
     }
     // Not in the table: drawn like the first layer, even when that one is off. A drawing
     // without any layer rows (no TABLES section, as generated files often are) would so be
     // drawn in row 0's colour 0, the background: such entities are drawn as the default
     // layer "0" is, in white (DXF colour 7) with a solid line.
     if (rows == 0) {
-        LayerEntry default_layer;
-        default_layer.colour = DEFAULT_LAYER_COLOUR;
-        take_row(ctx, default_layer);
+        static const LayerEntry default_layer = [] {
+            LayerEntry e;
+            e.colour = DEFAULT_LAYER_COLOUR;
+            return e;
+        }();
+        return default_layer;
+    }
+    return table.entries[0];
+}
+
+}  // namespace
+
+void insert_block_style(const RenderContext& ctx, std::int16_t& colour, std::uint16_t& mask) {
+    bool hidden = false;  // an insert is drawn whatever its layer: only its colour counts here
+    const LayerEntry& row = layer_row(ctx, field_string(ctx.entity_style.layer), hidden);
+    style_on_row(ctx, ctx.entity_style, row, colour, mask);
+}
+
+int select_layer(RenderContext& ctx, std::string_view layer_name) {
+    if (ctx.flags.entities_only) {
+        ctx.entity_colour = 15;
+        ctx.canvas->set_colour(15);
         return 1;
     }
-    take_row(ctx, table.entries[0]);
+    bool hidden = false;
+    const LayerEntry& row = layer_row(ctx, layer_name, hidden);
+    if (hidden) return 0;
+    take_row(ctx, row);
     return 1;
 }
 

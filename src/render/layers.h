@@ -1,4 +1,6 @@
-// Layer colours and line types: an entity has neither of its own, its layer's row decides.
+// Layer colours and line types, and an entity's own: the style in force (a style record before
+// the entity) decides where it gives them, the layer's row where it says BYLAYER, the
+// enclosing insert where it says BYBLOCK.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -24,6 +26,10 @@ std::uint16_t linetype_mask(std::string_view name);
 // A layer missing from the table takes row 0, shown or not; with no rows at all, the
 // default layer's white and a solid line.
 int select_layer(RenderContext& ctx, std::string_view layer_name);
+
+// The colour and line-style mask the block of the INSERT about to be drawn gives its BYBLOCK
+// entities: the insert's own style in force, its layer the style record's.
+void insert_block_style(const RenderContext& ctx, std::int16_t& colour, std::uint16_t& mask);
 
 // A flood fill stops only at a closed outline: drawn in a layer's dashes, the outline lets
 // the fill run out through its gaps over the whole screen. So an outline about to be filled

@@ -381,11 +381,19 @@ struct ParallelPass {
     Outcome read_and_draw() {
         std::unique_ptr<Run> run = fresh_run();
         std::vector<std::uint8_t> next;  // read past the run
+        // The last style record read: a run cut after it begins with a copy, so that its
+        // records are drawn in the style in force where they stand in the file.
+        std::array<std::uint8_t, 1 + kStyleRecordSize> style{};
+        bool styled = false;
         for (;;) {
             std::vector<std::uint8_t>& bytes = run->bytes;
             bytes.swap(next);
             next.clear();
             std::size_t at = 0;
+            if (styled) {
+                bytes.insert(bytes.begin(), style.begin(), style.end());
+                at = style.size();
+            }
             int records = 0;
             bool ended = false;
             for (;;) {
@@ -415,6 +423,10 @@ struct ParallelPass {
                 if (!whole) {
                     ended = true;
                     break;
+                }
+                if (kind == int(RecordKind::Style)) {
+                    std::copy_n(bytes.begin() + std::ptrdiff_t(at), style.size(), style.begin());
+                    styled = true;
                 }
                 at += size;
                 // The host looks in before and after each record, as when the records were

@@ -23,6 +23,18 @@ namespace zelk {
 
 namespace {
 
+// Every file starts with BYLAYER in force; the entities of "out.rdx" take white and a solid
+// line for BYBLOCK, having no insert.
+void reset_entity_style(RenderContext& ctx) {
+    ctx.entity_style = StyleRecord{};
+    ctx.block_colour = DEFAULT_LAYER_COLOUR;
+    ctx.block_line_style = MASK_SOLID;
+}
+
+}  // namespace
+
+namespace {
+
 // The pointer's shows and hides around records; a drawing thread of the pass keeps them as a
 // count effect for the driver instead.
 void pointer_show(RenderContext& ctx) {
@@ -245,6 +257,9 @@ ReadResult draw_record(RenderContext& ctx, Reader& reader, int kind, const Inser
         draw_placed_insert(ctx, decode_insert(body), tf, pass_kind);
         break;
     }
+    case RecordKind::Style:
+        ctx.entity_style = decode_style(body);
+        break;
     case RecordKind::XLine: {
         InfiniteLineRecord r = decode_infinite_line(body);
         if (tf) {
@@ -410,6 +425,20 @@ void draw_block_under(RenderContext& ctx, const InsertRecord& insert, const Inse
 // copy of its array of columns and rows, each moved by the spacings along the insert's own
 // rotated axes, drawn under the insert's map composed with the parent's.
 void draw_placed_insert(RenderContext& ctx, const InsertRecord& insert, const InsertTransform* parent, PassKind pass_kind) {
+    // The block's BYBLOCK entities take the insert's colour and line type; its file starts
+    // with BYLAYER in force. The enclosing file's style is put back afterwards.
+    struct KeepStyle {
+        RenderContext& ctx;
+        StyleRecord style;
+        std::int16_t colour;
+        std::uint16_t line_style;
+        ~KeepStyle() {
+            ctx.entity_style = style;
+            ctx.block_colour = colour;
+            ctx.block_line_style = line_style;
+        }
+    } keep{ctx, ctx.entity_style, ctx.block_colour, ctx.block_line_style};
+    insert_block_style(ctx, ctx.block_colour, ctx.block_line_style);
     const PointF base = block_base_point(ctx, insert);
     const int columns = std::max<int>(insert.columns, 1), rows = std::max<int>(insert.rows, 1);
     double c = 1, s = 0;
@@ -428,6 +457,7 @@ void draw_placed_insert(RenderContext& ctx, const InsertRecord& insert, const In
                 copy.x = float(insert.x + ox * c - oy * s);
                 copy.y = float(insert.y + ox * s + oy * c);
             }
+            ctx.entity_style = StyleRecord{};
             draw_block_under(ctx, copy, parent ? compose(*parent, copy, base) : InsertTransform(copy, base), pass_kind);
         }
     }
@@ -473,6 +503,7 @@ void draw_model_records(RenderContext& ctx, std::FILE* file, PassKind pass_kind)
     ctx.text.loaded_text_font = 0;
     ctx.spread_runs = 0;
     ctx.line_style = ctx.display.line_style;
+    reset_entity_style(ctx);
     ctx.open_blocks.clear();
     gather_block_bases(ctx);
     ctx.block_records_left =
@@ -490,6 +521,9 @@ void draw_model_records(RenderContext& ctx, std::FILE* file, PassKind pass_kind)
 }
 
 void draw_memory_records(RenderContext& ctx, const std::uint8_t* at, const std::uint8_t* end, PassKind pass_kind) {
+    // A run starts as "out.rdx" does; one cut from its middle begins with the style record in
+    // force there.
+    reset_entity_style(ctx);
     MemoryRecordSource reader{at, end};
     draw_pass_records(ctx, reader, pass_kind);
 }

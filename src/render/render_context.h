@@ -154,6 +154,13 @@ struct RenderContext {
     PointerCountEffect* pointer_effect = nullptr;
 
     std::int16_t entity_colour = 0;  // colour of the entity being drawn; fills stop at it
+    // The style in force for the records being drawn: the last style record of their file
+    // (BYLAYER at the start of each file). And what an entity of colour or line type BYBLOCK
+    // is drawn in: the enclosing insert's colour and line-style mask, white and solid for
+    // the entities of "out.rdx" itself.
+    StyleRecord entity_style;
+    std::int16_t block_colour = 15;
+    std::uint16_t block_line_style = 0xFFFF;
     // The line-style mask in force for the entity being drawn: the layer's, or under -E the
     // one the pass found. An outline drawn unbroken for a fill puts it back afterwards.
     std::uint16_t line_style = 0xFFFF;

@@ -1,7 +1,7 @@
 // The snapshot and photo commands: the captures of images/ over the viewer's screen, with the
 // camera pointer and the coordinate readout.
 #include "devices/devices.h"
-#include "images/capture.h"
+#include "viewer/capture_tools.h"
 #include "viewer/pointer_shapes.h"
 #include "viewer/readouts.h"
 #include "viewer/viewer.h"

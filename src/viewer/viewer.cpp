@@ -209,7 +209,6 @@ void enter_viewer(Viewer& v) {
     v.quit = false;
     v.polled = false;
     redraw(v, v.view_window);  // the first pass lays out the screen
-    show_zoom(v.devices.display, v.info.limits, v.view_window);
     struct Toggle {
         std::uint8_t bit;
         PanelButton PanelButtons::*button;
@@ -225,6 +224,9 @@ void enter_viewer(Viewer& v) {
     // Presses made before the viewer was ready are no commands.
     mouse_releases(m, 0);
     mouse_presses(m, 0);
+    // The zoom readout comes last: once it shows, the viewer takes clicks (one made while it
+    // was already on the screen but the presses were still to be dropped would be lost).
+    show_zoom(v.devices.display, v.info.limits, v.view_window);
 }
 
 bool poll_viewer(Viewer& v) {

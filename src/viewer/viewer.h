@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "images/capture.h"
+#include "viewer/capture_tools.h"
 #include "core/flags.h"
 #include "records/tables.h"
 #include "core/view.h"

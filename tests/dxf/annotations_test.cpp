@@ -293,6 +293,28 @@ TEST(Leaders, VerticesAndArrowhead) {
     EXPECT_NEAR(arrow_of(solids(plain)[0]).length, 0.18, 1e-5);
 }
 
+// A spline leader (72 = 1) runs smoothly through its vertices, more chords than vertices,
+// and starts and ends at its first and last; its arrowhead lies along the first chord.
+TEST(Leaders, SplineLeaderThroughItsVertices) {
+    const auto recs = records_of(dxf_lines({"0", "LEADER", "8", "0", "71", "1", "72", "1", "10", "0", "20", "0", "10",
+                                            "5", "20", "5", "10", "10", "20", "0"}));
+    ASSERT_GE(recs.size(), 2u);
+    ASSERT_EQ(recs[0].kind, 2);
+    const auto& v = recs[0].vertices;
+    ASSERT_GT(v.size(), 3u);
+    EXPECT_TRUE(v.front().x == 0 && v.front().y == 0);
+    EXPECT_TRUE(v.back().x == 10 && v.back().y == 0);
+    bool through_middle = false;
+    for (const VertexRecord& p : v) through_middle = through_middle || (std::fabs(p.x - 5) < 1e-4 && std::fabs(p.y - 5) < 1e-4);
+    EXPECT_TRUE(through_middle);
+    const auto arrows = solids(recs);
+    ASSERT_EQ(arrows.size(), 1u);
+    const Arrow a = arrow_of(arrows[0]);
+    const float cx = v[0].x - v[1].x, cy = v[0].y - v[1].y, l = std::hypot(cx, cy);
+    EXPECT_NEAR(a.dir_x, cx / l, 1e-4);
+    EXPECT_NEAR(a.dir_y, cy / l, 1e-4);
+}
+
 // A leader of more points than are kept draws the first 65536 of them, none of the later
 // values moved onto them.
 TEST(Leaders, PointsPastTheLimitAreReadPast) {
@@ -462,6 +484,22 @@ TEST(Tables, ThroughTheirBlock) {
     EXPECT_EQ(i.x, 105.0f);
     EXPECT_EQ(i.y, 145.0f);
     EXPECT_NEAR(i.rotation, 90.0f, 1e-4);
+}
+
+// The new entities keep their own colour, as every entity does: a style record before their
+// records, the layer's colour again after; one in paper space leaves nothing.
+TEST(Annotations, OwnColourAndPaperSpace) {
+    const auto recs = records_of(dxf_lines({"0", "LEADER", "8", "NOTES", "62", "1", "71", "1", "10", "0", "20", "0",
+                                            "10", "3", "20", "4", "0", "3DFACE", "8", "0", "10", "0", "20", "0", "11",
+                                            "1", "21", "0", "12", "1", "22", "1", "13", "0", "23", "1", "70", "15",
+                                            "0", "XLINE", "8", "0", "67", "1", "10", "0", "20", "0", "11", "1", "21",
+                                            "0", "0", "ATTDEF", "8", "0", "62", "3", "10", "0", "20", "0", "40", "1",
+                                            "1", "", "2", "TAG", "70", "0"}));
+    // LEADER: style red, its polyline and arrowhead; the 3DFACE with every edge hidden draws
+    // nothing; the paper-space XLINE nothing; the ATTDEF green.
+    ASSERT_EQ(kinds(recs), (std::vector<int>{30, 2, 7, 30, 3}));
+    EXPECT_EQ(decode_style(recs[0].body.data()).colour, 1);
+    EXPECT_EQ(decode_style(recs[3].body.data()).colour, 3);
 }
 
 // MLINE elements run at their offsets along each vertex's mitre; without element

@@ -173,8 +173,8 @@ TEST(Hatch, PatternPiecesStopAtTheBoundaryAndLeaveIslandsClear) {
     }
 }
 
-// The layer, the entity's own colour (or a gradient's first one), the kind of fill, text boxes
-// and a hatch seen from below.
+// The layer, the entity's own colour (in a style record) or a gradient's first one (in the
+// Fill record), the kind of fill, text boxes and a hatch seen from below.
 TEST(Hatch, RecordKeepsLayerColourAndHowItIsFilled) {
     const std::string square = gen_polyline_path(kSquare);
     struct Case {
@@ -182,7 +182,8 @@ TEST(Hatch, RecordKeepsLayerColourAndHowItIsFilled) {
         std::string hatch;
         std::int16_t colour, flags;
         std::size_t rings;
-        double first_x;  // of the first ring's first point
+        double first_x;           // of the first ring's first point
+        int style_colour = 0;     // of a style record before the hatch's; 0 for none
     };
     const std::string text_box = gen_polyline_path({{2, 2}, {4, 2}, {4, 3}, {2, 3}}, 8);
     const std::string hole = gen_polyline_path({{1, 1}, {9, 1}, {9, 9}, {1, 9}}, 16);
@@ -192,9 +193,11 @@ TEST(Hatch, RecordKeepsLayerColourAndHowItIsFilled) {
     };
     const Case cases[] = {
         {"solid in the layer's colour", gen_hatch("WALLS", {square}, {}), FILL_LAYER_COLOUR, FILL_SOLID, 1, 0},
-        {"solid in red", gen_hatch("WALLS", {square}, {}, gen_group(62, "1")), 12, FILL_SOLID, 1, 0},
+        // The entity's own colour is the style record's before it, as for every entity.
+        {"solid in red", gen_hatch("WALLS", {square}, {}, gen_group(62, "1")), FILL_LAYER_COLOUR, FILL_SOLID, 1, 0, 1},
         {"by layer", gen_hatch("WALLS", {square}, {}, gen_group(62, "256")), FILL_LAYER_COLOUR, FILL_SOLID, 1, 0},
-        {"a pattern in green", gen_hatch("WALLS", {square}, gen_ansi31(), gen_group(62, "3")), 10, 0, 1, 0},
+        {"a pattern in green", gen_hatch("WALLS", {square}, gen_ansi31(), gen_group(62, "3")), FILL_LAYER_COLOUR, 0, 1,
+         0, 3},
         {"a gradient in its first colour",
          gen_hatch("WALLS", {square}, gen_ansi31()) + dxf_lines({"450", "1", "451", "0", "452", "0", "453", "2", "460",
                                                                  "0", "461", "0", "463", "0", "63", "5", "421", "255",
@@ -208,6 +211,13 @@ TEST(Hatch, RecordKeepsLayerColourAndHowItIsFilled) {
          FILL_LAYER_COLOUR, FILL_SOLID, 1, -2},
     };
     for (const Case& c : cases) {
+        const auto records = records_of(c.hatch);
+        ASSERT_FALSE(records.empty()) << c.label;
+        const bool styled = records.front().kind == int(RecordKind::Style);
+        EXPECT_EQ(styled, c.style_colour != 0) << c.label;
+        if (styled) {
+            EXPECT_EQ(decode_style(records.front().body.data()).colour, c.style_colour) << c.label;
+        }
         const auto fills = fills_of(c.hatch);
         ASSERT_EQ(fills.size(), 1u) << c.label;
         EXPECT_EQ(field_string(fills[0].header.layer), "WALLS") << c.label;
@@ -296,6 +306,25 @@ TEST(Hatch, CutOffAnywhereEndsCleanly) {
         EXPECT_TRUE(complete) << "cut at " << cut;
         EXPECT_TRUE(c.result.ended_early) << "cut at " << cut;
     }
+}
+
+}  // namespace
+}  // namespace zelk
+
+namespace zelk {
+namespace {
+
+// A polyline path whose y (or bulge) comes before its first x: the value belongs to no vertex,
+// not to the last one of the path before, whose vertices are gone.
+TEST(Hatch, PointGroupsBeforeAPathsFirstVertexArePassedOver) {
+    const std::string stray = gen_group(92, "2") + gen_group(72, "1") + gen_group(73, "1") + gen_group(93, "3") +
+                              gen_group(20, "3") + gen_group(42, "0.5") + gen_group(10, "5") + gen_group(20, "5") +
+                              gen_group(10, "8") + gen_group(20, "5") + gen_group(10, "8") + gen_group(20, "9") +
+                              gen_group(97, "0");
+    const auto fills = fills_of(gen_hatch("0", {gen_polyline_path(kSquare), stray}, {}));
+    ASSERT_EQ(fills.size(), 1u);
+    ASSERT_EQ(fills[0].payload.ring_sizes.size(), 2u);
+    for (float v : fills[0].payload.points) EXPECT_TRUE(std::isfinite(v));
 }
 
 }  // namespace

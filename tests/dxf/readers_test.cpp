@@ -26,19 +26,22 @@ std::vector<Record> entity_records(const std::string& body, Converted* full = nu
 }
 
 TEST(EntityReaders, LineByGroupCodes) {
-    // Layer after the coordinates, colour and line type groups passed over, a group code 00.
+    // Layer after the coordinates, a group code 00; the colour and line type groups give the
+    // style record before the first LINE, and the second, without them, goes back to BYLAYER.
     const auto recs = entity_records(dxf_lines({"0", "LINE", "10", "1.5", "20", "-2", "30", "0.0", "62", "3", "6",
                                                 "DASHED", "11", "4", "21", "5", "31", "6", "8", "WALLS", "0", "LINE",
                                                 "8", std::string(40, 'L'), "00", "7", "11", "9"}));
-    ASSERT_EQ(kinds(recs), (std::vector<int>{1, 1}));
-    const LineRecord a = decode_line(recs[0].body.data());
+    ASSERT_EQ(kinds(recs), (std::vector<int>{30, 1, 30, 1}));
+    EXPECT_EQ(decode_style(recs[0].body.data()).colour, 3);
+    EXPECT_EQ(decode_style(recs[2].body.data()).colour, COLOUR_BYLAYER);
+    const LineRecord a = decode_line(recs[1].body.data());
     EXPECT_EQ(a.x1, 1.5f);
     EXPECT_EQ(a.y1, -2.0f);
     EXPECT_EQ(a.x2, 4.0f);
     EXPECT_EQ(a.y2, 5.0f);
     EXPECT_EQ(a.z2, 6.0f);
     EXPECT_EQ(field_string(a.layer), "WALLS");
-    const LineRecord b = decode_line(recs[1].body.data());
+    const LineRecord b = decode_line(recs[3].body.data());
     EXPECT_EQ(field_string(b.layer), std::string(32, 'L'));  // 40 characters: 32 kept, no terminator
     EXPECT_EQ(b.x2, 9.0f) << "a group code written 00 does not end the entity";
     EXPECT_EQ(b.x1, 0.0f) << "groups that do not occur are zero";

@@ -15,7 +15,7 @@
 #include "devices/display.h"
 #include "images/pcx.h"
 #include "images/resource.h"
-#include "pcx_decoders.h"
+#include "support/pcx_decoders.h"
 #include "support/temp_dir.h"
 
 using zelk::test::TempDir;

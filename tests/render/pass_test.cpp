@@ -433,7 +433,9 @@ TEST(DrawInsert, HugeArraysStopAtThePassBudget) {
         draw_insert(f.ctx, ins, BATCH_VIEW);
         EXPECT_LE(f.ctx.block_records_left, 0);
         EXPECT_LT(f.recorder.only(Op::Pixel).size(), 5000u);
-        if (std::string_view(name) == "DOT") EXPECT_GT(f.recorder.only(Op::Pixel).size(), 100u);
+        if (std::string_view(name) == "DOT") {
+            EXPECT_GT(f.recorder.only(Op::Pixel).size(), 100u);
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-#include "pcx_decoders.h"
+#include "support/pcx_decoders.h"
 
 #include <cstdlib>
 #include <fstream>

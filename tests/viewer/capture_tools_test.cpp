@@ -9,9 +9,9 @@
 
 #include "devices/devices.h"
 #include "support/headless_options.h"
-#include "images/capture.h"
+#include "viewer/capture_tools.h"
 #include "images/pcx.h"
-#include "pcx_decoders.h"
+#include "support/pcx_decoders.h"
 #include "support/temp_dir.h"
 
 using zelk::test::TempDir;

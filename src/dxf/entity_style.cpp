@@ -1,0 +1,76 @@
+// The groups every entity may hold whatever its type: colour, line type, layer and space.
+#include <cctype>
+
+#include "dxf/dxf_reader.h"
+#include "dxf/numbers.h"
+#include "dxf/value_groups.h"
+
+namespace zelk {
+namespace {
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void DxfReader::begin_entity(RecordWriter& out) {
+    entity = EntityInProgress{};
+    entity.layer_for_inserts = byblock_seen;
+    groups = EntityGroups{};
+    groups.active = true;
+    out.begin_entity(&entity);
+}
+
+void DxfReader::end_entity(RecordWriter& out) {
+    groups.active = false;
+    out.end_entity();
+}
+
+void DxfReader::take_style_value(int code) {
+    const std::string_view v = tokens.value();
+    switch (code) {
+        case 62:
+            if (groups.colour) return;
+            groups.colour = true;
+            {
+                // 1 to 255 the entity's own, 0 BYBLOCK, 256 BYLAYER; anything else (a negative
+                // number, which only a layer may hold) counts as BYLAYER.
+                const int c = parse_int(v);
+                entity.style.colour = c >= 0 && c <= COLOUR_BYLAYER ? static_cast<std::int16_t>(c) : COLOUR_BYLAYER;
+                if (c == COLOUR_BYBLOCK && in_block) byblock_seen = true;
+            }
+            return;
+        case 6:
+            if (groups.linetype) return;
+            groups.linetype = true;
+            if (equals_ignoring_case(trimmed(v), "BYLAYER")) {
+                set_field(entity.style.linetype, "");
+            } else if (equals_ignoring_case(trimmed(v), LINETYPE_BYBLOCK)) {
+                set_field(entity.style.linetype, LINETYPE_BYBLOCK);
+                if (in_block) byblock_seen = true;
+            } else {
+                set_field(entity.style.linetype, v);
+            }
+            return;
+        case 8:
+            if (groups.layer) return;
+            groups.layer = true;
+            set_field(entity.layer, v);
+            return;
+        case 67:
+            if (groups.space) return;
+            groups.space = true;
+            // Paper space: the sheet's frame and title, not the model. Inside a block an entity
+            // is drawn wherever its inserts put it.
+            if (!in_block && parse_int(v) == 1) entity.discard = true;
+            return;
+        default: return;
+    }
+}
+
+}  // namespace zelk
