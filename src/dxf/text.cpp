@@ -57,6 +57,7 @@ void read_text(DxfReader& r, RecordWriter& out) {
         while (!r.is("0")) {
             const int code = parse_int(r.token());
             if (!r.next()) break;
+            r.entity_group(code);
             switch (code) {
                 case 1: {
                     // The text is its whole line, blanks and all; as ever, its first 80
