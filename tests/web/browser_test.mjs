@@ -3,8 +3,9 @@
 // fails to convert through the file button, then drops the sample drawing, and compares the
 // canvas with the headless host's pictures of the same screens: the first view, after +, and
 // with the information window (I) open. Then q closes the window; a photo (F10 and two
-// corners) is offered as PCX and PNG and is the headless run's file byte for byte; q quits,
-// which brings the drop zone back. No request may leave the page after it has loaded.
+// corners) is offered as PCX and PNG and is the headless run's file byte for byte; F5 opens
+// the layer window and the cursor keys move the pointer as there; q quits, which brings the
+// drop zone back. No request may leave the page after it has loaded.
 //
 //   node browser_test.mjs --page DIR --zelk PROGRAM --sample DRAWING.dxf [--chromium PATH]
 import { spawnSync } from 'node:child_process';
@@ -113,13 +114,15 @@ function headlessPictures(work) {
   fs.writeFileSync(path.join(dir, 'input.txt'),
     'wait 3\nshot first.png\nkey +\nwait 3\nshot plus.png\nkey I\nwait 3\nshot info.png\nkey q\n' +
     `key F10\nwait 3\nmove ${PHOTO[0]} ${PHOTO[1]}\nwait 3\nclick left\nwait 3\n` +
-    `move ${PHOTO[2]} ${PHOTO[3]}\nwait 3\nclick left\nwait 3\nkey q\n`);
+    `move ${PHOTO[2]} ${PHOTO[3]}\nwait 3\nclick left\nwait 3\n` +
+    'key F5\nwait 3\nshot layers.png\nkey q\nwait 3\nkey right\nkey right\nkey down\nwait 3\nshot moved.png\nkey q\n');
   const r = spawnSync(zelk, ['-Q', path.basename(sample)], {
     cwd: dir, timeout: 60000, encoding: 'utf8',
     env: { ...process.env, ZELK_VIDEO: 'headless', ZELK_INPUT: path.join(dir, 'input.txt') },
   });
   if (r.status !== 0) throw new Error(`the headless run ended with ${r.status}: ${r.stdout}${r.stderr}`);
-  const pictures = Object.fromEntries(['first', 'plus', 'info'].map(n => [n, readPng(path.join(dir, `${n}.png`)).rgb]));
+  const pictures = Object.fromEntries(['first', 'plus', 'info', 'layers', 'moved'].map(n =>
+    [n, readPng(path.join(dir, `${n}.png`)).rgb]));
   return { ...pictures, photo: fs.readFileSync(path.join(dir, 'album', 'photo000.pcx')) };
 }
 
@@ -211,6 +214,22 @@ async function main() {
     check(photo.length > 128 && photo.equals(expected.photo), 'the photo is the headless run\'s, byte for byte',
       `${photo.length} bytes, ${photo.length > 11 ? photo.readUInt16LE(8) + 1 : 0}x` +
       `${photo.length > 11 ? photo.readUInt16LE(10) + 1 : 0} pixels, against ${expected.photo.length}`);
+
+    // F5 is the layer window's, not the browser's reload (which would also show as requests
+    // after the load); the cursor keys move the pointer.
+    delivered = await page.evaluate(() => zelkPage.settledDelivered);
+    await page.keyboard.press('F5');
+    await settled(delivered + 1);
+    d = differences(await canvasPixels(page), expected.layers);
+    check(d.count === 0, 'F5 opens the layer window as in the headless run', `${d.count} differ, ${d.where}`);
+    await page.keyboard.press('q');  // closes it
+    await settled(delivered + 2);
+    for (const [i, key] of ['ArrowRight', 'ArrowRight', 'ArrowDown'].entries()) {
+      await page.keyboard.press(key);
+      await settled(delivered + 3 + i);
+    }
+    d = differences(await canvasPixels(page), expected.moved);
+    check(d.count === 0, 'the cursor keys move the pointer as in the headless run', `${d.count} differ, ${d.where}`);
 
     await page.keyboard.press('q');  // quits
     await page.waitForFunction(() => zelkPage.runs === 2, { timeout: 30000 });
