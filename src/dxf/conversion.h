@@ -50,16 +50,13 @@ struct DxfReader {
     bool in_block = false;
     AnnotationSettings annotation;
 
-    // The groups every entity may hold, whatever its reader: its colour (62), line type (6),
-    // layer (8) and space (67), taken from the lines as they are read while an entity is
-    // converted, the first of each (a POLYLINE's own before its vertices'). The record writer
-    // puts the entity's style before its records and drops a paper-space entity's records.
-    // Readers of new entities get all of this without doing anything.
+    // The groups every entity may hold, whatever its type: its colour (62), line type (6),
+    // layer (8) and space (67), the first of each (a POLYLINE's own before its vertices').
+    // The entity readers hand every group code they read to entity_group (read_value_groups
+    // does it for the readers built on it); the record writer puts the entity's style before
+    // its records and drops a paper-space entity's records.
     EntityInProgress entity;
     struct EntityGroups {
-        bool active = false;      // an entity is being read
-        bool value_next = false;  // the next line is a value
-        int wanted = 0;           // the group code of that value, when it is one of the four
         bool colour = false, linetype = false, layer = false, space = false;  // already taken
     } groups;
     // Some block holds an entity of colour or line type BYBLOCK: from then on an INSERT's
@@ -67,11 +64,7 @@ struct DxfReader {
     bool byblock_seen = false;
 
     // Shorthands for the readers.
-    bool next() {
-        if (!tokens.read_token()) return false;
-        if (groups.active) take_entity_group();
-        return true;
-    }
+    bool next() { return tokens.read_token(); }
     bool is(std::string_view word) const { return tokens.is(word); }
     bool at_end() const { return tokens.at_end(); }
     std::string_view token() const { return tokens.token(); }
@@ -81,20 +74,12 @@ struct DxfReader {
     void begin_entity(RecordWriter& out);
     void end_entity(RecordWriter& out);
 
-private:
-    void take_entity_group() {
-        if (!groups.value_next) {
-            const std::string_view t = tokens.token();
-            // Most group codes are none of the four: two characters, not starting with 6.
-            groups.wanted = (t.size() == 2 && t[0] == '6') ? (t[1] == '2' ? 62 : t[1] == '7' ? 67 : 0)
-                            : t.size() == 1 ? (t[0] == '6' ? 6 : t[0] == '8' ? 8 : 0)
-                                            : 0;
-            groups.value_next = true;
-            return;
-        }
-        groups.value_next = false;
-        if (groups.wanted != 0) take_style_value(groups.wanted);
+    // The group code `code` of the entity being read, its value in the current token.
+    void entity_group(int code) {
+        if (code == 8 || code == 62 || code == 6 || code == 67) take_style_value(code);
     }
+
+private:
     void take_style_value(int code);
 };
 

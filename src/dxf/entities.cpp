@@ -27,6 +27,7 @@ void read_groups(DxfReader& r, Store store) {
     while (!r.is("0")) {
         const int code = parse_int(r.token());
         if (!r.next()) return;
+        r.entity_group(code);
         store(code);
         if (!r.next()) return;
     }
@@ -43,6 +44,7 @@ void read_layer_first(DxfReader& r, Record& rec, Store store) {
     if (!r.next()) return;
     const int first_code = parse_int(r.token());
     if (!r.next()) return;
+    r.entity_group(first_code);
     set_field(rec.layer, r.value());
     if (first_code == 8) {
         if (!r.next()) return;

@@ -19,17 +19,14 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 }  // namespace
 
 void DxfReader::begin_entity(RecordWriter& out) {
-    entity = EntityInProgress{};
+    // Most entities leave it as it was made: it is made again only when one changed it.
+    if (entity.styled || entity.discard) entity = EntityInProgress{};
     entity.layer_for_inserts = byblock_seen;
     groups = EntityGroups{};
-    groups.active = true;
     out.begin_entity(&entity);
 }
 
-void DxfReader::end_entity(RecordWriter& out) {
-    groups.active = false;
-    out.end_entity();
-}
+void DxfReader::end_entity(RecordWriter& out) { out.end_entity(); }
 
 void DxfReader::take_style_value(int code) {
     const std::string_view v = tokens.value();
@@ -42,12 +39,14 @@ void DxfReader::take_style_value(int code) {
                 // number, which only a layer may hold) counts as BYLAYER.
                 const int c = parse_int(v);
                 entity.style.colour = c >= 0 && c <= COLOUR_BYLAYER ? static_cast<std::int16_t>(c) : COLOUR_BYLAYER;
+                entity.styled = true;
                 if (c == COLOUR_BYBLOCK && in_block) byblock_seen = true;
             }
             return;
         case 6:
             if (groups.linetype) return;
             groups.linetype = true;
+            entity.styled = true;
             if (equals_ignoring_case(trimmed(v), "BYLAYER")) {
                 set_field(entity.style.linetype, "");
             } else if (equals_ignoring_case(trimmed(v), LINETYPE_BYBLOCK)) {
@@ -58,8 +57,10 @@ void DxfReader::take_style_value(int code) {
             }
             return;
         case 8:
-            if (groups.layer) return;
+            // Kept only for an INSERT's style, which names it once a block holds BYBLOCK.
+            if (groups.layer || !entity.layer_for_inserts) return;
             groups.layer = true;
+            entity.styled = true;
             set_field(entity.layer, v);
             return;
         case 67:

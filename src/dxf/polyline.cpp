@@ -48,6 +48,7 @@ void read_polyline(DxfReader& r, RecordWriter& out) {
     while (!r.is("0")) {
         const int code = parse_int(r.token());
         if (!r.next()) break;
+        r.entity_group(code);
         if (code == 8) {
             set_field(rec.layer, r.value());
         } else if (code == 70) {

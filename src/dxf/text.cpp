@@ -20,20 +20,63 @@ std::size_t find_ignoring_case(const std::string& text, std::string_view code, s
     return std::string::npos;
 }
 
+// The character a "%%nnn" code stands for, or "" when the fonts have none for it. The old text
+// fonts numbered the degree, plus-minus and diameter signs 127, 128 and 129.
+std::string_view numbered_character(int n) {
+    static constexpr std::array<char, 256> kAll = [] {
+        std::array<char, 256> a{};
+        for (int i = 0; i < 256; ++i) a[static_cast<std::size_t>(i)] = static_cast<char>(i);
+        return a;
+    }();
+    switch (n) {
+        case 127: return "\xF8";
+        case 128: return "\xF1";
+        case 129: return "\xED";
+        default: break;
+    }
+    if (n < ' ' || n > '~') return "";
+    return {&kAll[static_cast<std::size_t>(n)], 1};
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// "%%" and three decimal digits at or after `from`.
+std::size_t find_numbered_code(const std::string& text, std::size_t from) {
+    for (std::size_t i = from; i + 5 <= text.size(); ++i)
+        if (text[i] == '%' && text[i + 1] == '%' && is_digit(text[i + 2]) && is_digit(text[i + 3]) &&
+            is_digit(text[i + 4]))
+            return i;
+    return std::string::npos;
+}
+
+// Every "%%nnn", before the lettered codes; the search restarts as theirs does.
+void substitute_numbered_codes(std::string& text) {
+    std::size_t s = 0;
+    for (;;) {
+        const std::size_t at = find_numbered_code(text, s);
+        if (at == std::string::npos) break;
+        const int n = (text[at + 2] - '0') * 100 + (text[at + 3] - '0') * 10 + (text[at + 4] - '0');
+        const std::string_view replacement = numbered_character(n);
+        text.replace(at, 5, replacement);
+        s += replacement.size();
+    }
+}
+
 }  // namespace
 
 void substitute_control_codes(std::string& text) {
     struct Code {
         std::string_view code, replacement;
     };
+    // The numbered characters ("%%127" the degree sign among them) come first.
+    substitute_numbered_codes(text);
     // The order matters: "%%%d" gives a percent sign and a degree sign.
-    static constexpr std::array<Code, 7> kCodes{{{"%%127", "\xF8"},
-                                                 {"%%d", "\xF8"},
-                                                 {"%%p", "\xF1"},
-                                                 {"%%c", "\xED"},
-                                                 {"%%%", "%"},
-                                                 {"%%o", ""},
-                                                 {"%%u", ""}}};
+    static constexpr std::array<Code, 6> kCodes{{{"%%d", "\xF8"},
+                                              {"%%p", "\xF1"},
+                                              {"%%c", "\xED"},
+                                              {"%%%", "%"},
+                                              {"%%o", ""},
+                                              {"%%u", ""}}};
     for (const Code& c : kCodes) {
         std::size_t s = 0;
         for (;;) {
@@ -57,6 +100,7 @@ void read_text(DxfReader& r, RecordWriter& out) {
         while (!r.is("0")) {
             const int code = parse_int(r.token());
             if (!r.next()) break;
+            r.entity_group(code);
             switch (code) {
                 case 1: {
                     // The text is its whole line, blanks and all; as ever, its first 80

@@ -9,8 +9,8 @@
 
 namespace zelk {
 
-// Entered with the entity's name in the current token; calls store(code, value) for each
-// pair, the value as its line stands (numbers are read from it by parse_float and parse_int,
+// Entered with the entity's name in the current token; hands each group code to the entity's
+// common groups (DxfReader::entity_group) and calls store(code, value) for each pair, the value as its line stands (numbers are read from it by parse_float and parse_int,
 // which pass over blanks before them), and returns with the group code "0" in the current
 // token, or at the end of the input.
 template <class Store>
@@ -19,6 +19,7 @@ void read_value_groups(DxfReader& r, Store&& store) {
     while (!r.is("0")) {
         const int code = parse_int(r.token());
         if (!r.next()) return;
+        r.entity_group(code);
         store(code, r.value());
         if (!r.next()) return;
     }

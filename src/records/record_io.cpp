@@ -107,11 +107,14 @@ void RecordWriter::fail(int error) {
 
 void RecordWriter::write_entity_style(RecordKind kind) {
     style_pending_ = false;
+    // Most entities have no style of their own, in files that have none in force.
+    if (!entity_->styled && bylayer_in_force_) return;
     StyleRecord wanted = entity_->style;
     if (kind == RecordKind::Insert && entity_->layer_for_inserts)
         std::memcpy(wanted.layer, entity_->layer, sizeof wanted.layer);
     if (same_style(wanted, style_in_force_)) return;
     style_in_force_ = wanted;
+    bylayer_in_force_ = same_style(wanted, StyleRecord{});
     std::uint8_t bytes[1 + kStyleRecordSize];
     bytes[0] = static_cast<std::uint8_t>(RecordKind::Style);
     encode(wanted, bytes + 1);

@@ -34,6 +34,7 @@ struct EntityInProgress {
     char layer[32]{};                 // group 8, for an INSERT's style
     bool layer_for_inserts = false;   // an INSERT's style names its layer
     bool discard = false;             // not drawn in the model view (paper space)
+    bool styled = false;              // style or layer set: it may differ from BYLAYER
 };
 
 class RecordWriter {
@@ -97,6 +98,7 @@ private:
     const EntityInProgress* entity_ = nullptr;
     bool style_pending_ = false;
     StyleRecord style_in_force_;
+    bool bylayer_in_force_ = true;  // style_in_force_ is BYLAYER for both, no layer
     std::vector<std::uint8_t> discarded_;  // room that claim() gives a dropped entity
 };
 

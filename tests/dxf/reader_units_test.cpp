@@ -454,6 +454,21 @@ TEST(Text, ControlCodesInTheTableOrder) {
         {"%%x", "%%x"},
         {"", ""},
         {"%%u%%u%%u", ""},
+        // "%%nnn": the character numbered nnn, the old fonts' three signs at 127..129.
+        {"%%1292.0000", "\xED" "2.0000"},
+        {"%%128" "0.05", "\xF1" "0.05"},
+        {"90%%127", "90\xF8"},
+        {"%%065%%066c", "ABc"},
+        {"%%032", " "},
+        {"%%126", "~"},
+        {"a%%031b", "ab"},      // no glyph below the space
+        {"a%%130b%%255", "ab"},  // nor above the three signs
+        {"%%999", ""},
+        {"%%12", "%%12"},        // three digits or none
+        {"%%12x", "%%12x"},
+        {"%%%128", "%\xF1"},   // found a character on, as "%%d" is
+        {"%%0651", "A1"},
+        {"%%c%%129", "\xED\xED"},
     };
     for (const Case& c : cases) {
         std::string s(c.in);

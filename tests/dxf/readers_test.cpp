@@ -171,6 +171,31 @@ TEST(EntityReaders, ShapesAndUnknownEntitiesLeaveNoTrace) {
     EXPECT_EQ(kinds(recs), (std::vector<int>{1, 1}));
 }
 
+// A name or a text is its whole line: blanks in a layer, a block and a style name leave every
+// group after them in its place, and the block is found by its whole name.
+TEST(EntityReaders, NamesWithBlanksStayWhole) {
+    TempDir dir;
+    const std::string text =
+        dxf_lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "Tavolo 3", "2", "Door 2", "70", "0", "10", "0",
+                   "20", "0", "0", "LINE", "8", "Tavolo 3", "11", "1", "0", "ENDBLK", "0", "ENDSEC"}) +
+        entities_section(dxf_lines({"0", "TEXT", "8", "Tavolo 3", "7", "Arial Black", "10", "4", "20", "5", "40", "2",
+                                    "1", "Room 12", "0", "INSERT", "8", "Tavolo 3", "2", "Door 2", "10", "6", "20",
+                                    "7"}));
+    const Converted c = convert_text(text, dir);
+    EXPECT_EQ(c.exit_code, -1);
+    const auto recs = split_records(c.records);
+    ASSERT_EQ(kinds(recs), (std::vector<int>{3, 9, 10}));
+    const TextRecord t = decode_text(recs[0].body.data());
+    EXPECT_EQ(field_string(t.layer), "Tavolo 3");
+    EXPECT_EQ(field_string(t.style), "Arial Black");
+    EXPECT_EQ(t.x, 4.0f);
+    EXPECT_EQ(t.height, 2.0f);
+    const InsertRecord i = decode_insert(recs[1].body.data());
+    EXPECT_EQ(field_string(i.block_name), "Door 2");
+    EXPECT_EQ(i.y, 7.0f);
+    EXPECT_EQ(kinds(split_records(dir.bytes(block_file_name("Door 2")))), (std::vector<int>{1, 12}));
+}
+
 TEST(EntityReaders, KeywordValueOfAnotherGroupStartsNothing) {
     // A keyword counts only as the value of a group 0: a layer named POINT inside an entity
     // that is not converted, or a hatch whose pattern is named SOLID, starts no entity.
@@ -472,6 +497,14 @@ TEST(HeaderReader, VersionsModesAndOrder) {
         {"mode last in the header", dxf_lines({"9", "$FILLMODE", "70", "1"}), "", false, true, 1},
         {"grid unit last in the header",
          dxf_lines({"9", "$GRIDMODE", "70", "1", "9", "$GRIDUNIT", "10", "2", "20", "3"}), "", true, false, 2},
+        // A variable counts only as the value of a group 9, a section's end only as a group 0's.
+        {"a 999 comment holding ENDSEC",
+         dxf_lines({"999", "ENDSEC", "9", "$ACADVER", "1", "AC1006", "9", "$GRIDMODE", "70", "1"}), "R10", true, false,
+         1},
+        {"a variable's name as another group's value",
+         dxf_lines({"9", "$MENU", "1", "$FILLMODE", "70", "1", "9", "$ACADVER", "1", "AC1009"}), "R11+", false, false,
+         1},
+        {"an empty value line", dxf_lines({"9", "$DIMPOST", "1", "", "9", "$FILLMODE", "70", "1"}), "", false, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,6 @@
-// An entity's own colour and line type (BYLAYER, BYBLOCK, its own), paper space and frozen
-// layers: small drawings through the converter and the pass, each line checked in the pen it
-// is drawn with, and the style records that carry it in "out.rdx".
+// An entity's own colour and line type (BYLAYER, BYBLOCK, its own), paper space, frozen layers
+// and every block drawn by its whole name: small drawings through the converter and the pass,
+// each line checked in the pen it is drawn with, and the style records that carry it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -208,6 +208,19 @@ TEST(ModelSpace, PaperSpaceAndViewportsAreNotDrawn) {
     Drawing in_block(block("P", line({"8", "RED", "67", "1"})), insert("P", {"8", "0"}));
     ASSERT_NE(in_block.rdx, nullptr);
     EXPECT_EQ(in_block.draw().size(), 1u);
+}
+
+// Anonymous blocks are drawn like any other, and two blocks whose names share their first
+// eight characters are two blocks: each insert draws its own, in its own colour here.
+TEST(Blocks, EveryBlockIsDrawnByItsWholeName) {
+    ScratchDirectory dir;
+    const std::string blocks = dxf_lines({"0", "BLOCK", "8", "0", "2", "*U1", "70", "1", "10", "0", "20", "0"}) +
+                               line({"8", "0", "62", "1"}) + dxf_lines({"0", "ENDBLK"}) +
+                               block("PARTNUMBER1", line({"8", "0", "62", "3"})) +
+                               block("PARTNUMBER2", line({"8", "0", "62", "5"}));
+    Drawing d(blocks, insert("*U1", {"8", "0"}) + insert("PARTNUMBER1", {"8", "0"}) + insert("PARTNUMBER2", {"8", "0"}));
+    ASSERT_NE(d.rdx, nullptr);
+    EXPECT_EQ(d.draw(), (std::vector<Pen>{{12, MASK_SOLID}, {10, MASK_SOLID}, {9, MASK_SOLID}}));
 }
 
 TEST(FrozenLayers, AreHiddenUntilSwitchedOn) {
