@@ -172,7 +172,8 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
 // ends itself when its time is up, should this process be stopped. The child only sends
 // the screen's pixels through a pipe; the picture is written here, so a child that is ended
 // leaves no picture, and none is written after this process is gone. The scratch directory
-// is the caller's to remove; one left by a killed run is removed by a later run.
+// is main's to remove; start_scratch_remover's helper removes it when this process is
+// killed outright, and a later run removes one that even the helper could not.
 int render_in_time(zelk::Run& run, const std::vector<std::string>& zelk_args, const std::string& picture,
                    bool keep, bool extents, int size) {
     const std::size_t frame_size = static_cast<std::size_t>(zelk::SCREEN_WIDTH) * zelk::SCREEN_HEIGHT * 3;

@@ -39,6 +39,16 @@ EM_JS(void, web_room, (double* width, double* height, double* ratio), {
     HEAPF64[ratio >> 3] = window.devicePixelRatio || 1;
 });
 
+// Where the canvas lies in the window's client area, and its size there, in CSS pixels.
+EM_JS(void, web_canvas_box, (double* left, double* top, double* width, double* height), {
+    var canvas = document.getElementById('screen');
+    var r = canvas ? canvas.getBoundingClientRect() : { left: 0, top: 0, width: 0, height: 0 };
+    HEAPF64[left >> 3] = r.left;
+    HEAPF64[top >> 3] = r.top;
+    HEAPF64[width >> 3] = r.width;
+    HEAPF64[height >> 3] = r.height;
+});
+
 EM_JS(void, web_page_screen, (int shown), {
     if (Module.zelkPage && Module.zelkPage.screen) Module.zelkPage.screen(!!shown);
 });
@@ -124,7 +134,7 @@ struct WebHost final : Host {
     static EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* self) {
         auto& h = *static_cast<WebHost*>(self);
         if (!h.screen_shown) return EM_FALSE;
-        h.move_pointer(e->canvasX, e->canvasY);
+        h.move_pointer(static_cast<double>(e->clientX), static_cast<double>(e->clientY));
         if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
         const int button = web_mouse_button(e->button);
         if (button < 0) return EM_FALSE;
@@ -149,12 +159,13 @@ struct WebHost final : Host {
         return EM_FALSE;
     }
 
-    // Positions are given from the canvas's corner in CSS pixels.
-    void move_pointer(long css_x, long css_y) {
-        double w = 0, h = 0;
-        emscripten_get_element_css_size(kCanvas, &w, &h);
+    // Positions are given in the window's client area, in CSS pixels; the pointer goes to the
+    // screen pixel under them, or is held at the edge of its limits off the canvas.
+    void move_pointer(double client_x, double client_y) {
+        double left = 0, top = 0, w = 0, h = 0;
+        web_canvas_box(&left, &top, &w, &h);
         int x = 0, y = 0;
-        canvas_to_screen(static_cast<double>(css_x), static_cast<double>(css_y), w, h, x, y);
+        canvas_to_screen(client_x - left, client_y - top, w, h, x, y);
         mouse_host_move(dev.mouse, x, y);
     }
 

@@ -64,9 +64,14 @@ int web_mouse_button(int dom_button) {
 }
 
 void canvas_to_screen(double css_x, double css_y, double css_width, double css_height, int& x, int& y) {
-    // Rounded down, so the column left of the canvas is -1, not 0.
-    x = css_width > 0 ? static_cast<int>(std::floor(css_x * SCREEN_WIDTH / css_width)) : 0;
-    y = css_height > 0 ? static_cast<int>(std::floor(css_y * SCREEN_HEIGHT / css_height)) : 0;
+    // Rounded down, so the column left of the canvas is -1, not 0; a position however far off
+    // (or not a number) stays within what the driver's limits bring back onto the screen.
+    auto pixel = [](double v) {
+        if (!std::isfinite(v)) return 0;
+        return static_cast<int>(std::floor(std::clamp(v, -FAR_OFF_CANVAS, FAR_OFF_CANVAS)));
+    };
+    x = css_width > 0 ? pixel(css_x * SCREEN_WIDTH / css_width) : 0;
+    y = css_height > 0 ? pixel(css_y * SCREEN_HEIGHT / css_height) : 0;
 }
 
 int web_canvas_scale(double room_css_width, double room_css_height, double device_pixel_ratio) {

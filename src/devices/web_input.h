@@ -27,6 +27,7 @@ int web_mouse_button(int dom_button);
 // corner with the canvas's CSS size. Positions off the canvas lie outside 0-639 and 0-479,
 // for the driver to hold inside its limits.
 void canvas_to_screen(double css_x, double css_y, double css_width, double css_height, int& x, int& y);
+constexpr double FAR_OFF_CANVAS = 1e6;  // screen pixels: farther positions are taken as this far
 
 // The largest whole number of device pixels a screen pixel may take so that the 640x480
 // picture fits the room given in CSS pixels; at least 1. Whole device pixels keep the pixels

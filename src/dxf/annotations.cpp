@@ -227,7 +227,7 @@ void read_dimension(DxfReader& r, RecordWriter& out) {
         } else {
             switch (code) {
                 case 1: d.text.assign(v.substr(0, 4096)); d.text_given = true; break;
-                case 2: d.block.assign(v); break;
+                case 2: d.block = block_record_name(v); break;
                 case 8: set_field(d.layer, v); break;
                 case 42: d.measurement = parse_double(v); d.measurement_given = std::isfinite(d.measurement); break;
                 case 50: d.angle = parse_double(v); break;
@@ -307,6 +307,7 @@ void read_multileader(DxfReader& r, RecordWriter& out) {
     bool has_text = false;
     Point2 text_at, direction{1, 0};
     double text_height = 0, width = 0, spacing = 1, context_arrow = -1, entity_arrow = -1;
+    int attachment = 1;  // top left unless the context says otherwise
     read_value_groups(r, [&](int code, std::string_view v) {
         auto x_or_y = [&](Point2& p) { (code < 20 ? p.x : p.y) = parse_double(v); };
         if (code == 8) {
@@ -330,6 +331,7 @@ void read_multileader(DxfReader& r, RecordWriter& out) {
                     case 43: width = parse_double(v); break;
                     case 45: spacing = parse_double(v); break;
                     case 140: context_arrow = parse_double(v); break;
+                    case 171: attachment = parse_int(v); break;  // of the text, as MTEXT's 71
                     default: break;
                 }
                 break;
@@ -399,7 +401,8 @@ void read_multileader(DxfReader& r, RecordWriter& out) {
         TextRecord rec;
         set_field(rec.style, "STANDARD");
         std::copy(std::begin(layer), std::end(layer), rec.layer);
-        write_paragraph_text(out, rec, text, text_at.x, text_at.y, text_height, degrees_of(direction), spacing, width, 1);
+        write_paragraph_text(out, rec, text, text_at.x, text_at.y, text_height, degrees_of(direction), spacing, width,
+                             attachment);
     }
 }
 

@@ -36,6 +36,8 @@ struct SpreadCanvas final : WorldCanvas {
               const ViewWindow& fitted_window) override;
     // Everything counts, also what lies inside the rectangle found so far.
     bool may_show(double, double, double, double) override { return true; }
+    // A line without ends has no length to share out, nor a place in the extents.
+    bool measures_extents() const override { return true; }
 
     void add_segment(double x1, double y1, double x2, double y2);
     // The part of what is drawn that lies inside the limits, 0 to 1 (1 for nothing drawn).

@@ -90,6 +90,8 @@ TEST(WebInput, CanvasPositionsMapToTheScreenPixelUnderThem) {
         // A device pixel ratio of 1.25 at scale 2: 1024x768 CSS pixels.
         {1023.9, 767.9, 1024, 768, 639, 479}, {512, 384, 1024, 768, 320, 240}, {1.6, 1.6, 1024, 768, 1, 1},
         {100, 100, 640, 480, 100, 100},   {10, 10, 0, 0, 0, 0},  // a canvas not laid out yet
+        {1e15, -1e15, 1280, 960, 1000000, -1000000},  // far off, never past an int
+        {std::nan(""), INFINITY, 1280, 960, 0, 0},
     };
     for (const Case& c : cases) {
         int x = 99, y = 99;

@@ -315,6 +315,39 @@ TEST(Leaders, SplineLeaderThroughItsVertices) {
     EXPECT_NEAR(a.dir_y, cy / l, 1e-4);
 }
 
+// A multileader: each leader line from its arrowhead to its leader's last point, the dogleg
+// on from there, and the text at its location by its attachment (171).
+TEST(Leaders, MultileaderLinesDoglegAndText) {
+    struct Case {
+        const char* attachment;  // "" for none given
+        float x, y;
+    };
+    // "AB" of height 1 at (10, 10): top left by default, top right puts its end there.
+    const Case cases[] = {{"", 10, 9}, {"1", 10, 9}, {"3", 8, 9}, {"5", 9, 9.5f}};
+    for (const Case& c : cases) {
+        std::string context = dxf_lines({"300", "CONTEXT_DATA{", "40", "1", "10", "9", "20", "10", "41", "1", "140",
+                                         "0.5", "290", "1", "304", "AB", "12", "10", "22", "10", "13", "1", "23", "0"});
+        if (c.attachment[0]) context += dxf_lines({"171", c.attachment});
+        context += dxf_lines({"302", "LEADER{", "290", "1", "291", "1", "10", "8", "20", "10", "11", "1", "21", "0",
+                              "40", "1", "304", "LEADER_LINE{", "10", "2", "20", "2", "91", "0", "305", "}", "303",
+                              "}", "301", "}"});
+        const auto recs = records_of(dxf_lines({"0", "MULTILEADER", "8", "NOTES", "100", "AcDbMLeader"}) + context +
+                                     dxf_lines({"340", "1A", "42", "3"}));
+        ASSERT_EQ(kinds(recs), (std::vector<int>{2, 7, 1, 3})) << c.attachment;
+        ASSERT_EQ(recs[0].vertices.size(), 2u);
+        EXPECT_TRUE(recs[0].vertices[0].x == 2 && recs[0].vertices[1].x == 8 && recs[0].vertices[1].y == 10);
+        const Arrow a = arrow_of(solids(recs)[0]);
+        EXPECT_EQ(std::tie(a.tip_x, a.tip_y), std::make_tuple(2.0f, 2.0f));
+        EXPECT_NEAR(a.length, 0.5, 1e-5) << "the context's arrow size wins";
+        EXPECT_EQ(segments(recs), (std::set<Segment>{seg(8, 10, 9, 10)})) << "the dogleg";
+        const TextRecord t = texts(recs)[0];
+        EXPECT_EQ(field_string(t.text), "AB");
+        EXPECT_NEAR(t.x, c.x, 1e-5) << c.attachment;
+        EXPECT_NEAR(t.y, c.y, 1e-5) << c.attachment;
+        EXPECT_EQ(field_string(t.layer), "NOTES");
+    }
+}
+
 // A leader of more points than are kept draws the first 65536 of them, none of the later
 // values moved onto them.
 TEST(Leaders, PointsPastTheLimitAreReadPast) {

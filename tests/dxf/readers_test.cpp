@@ -164,7 +164,10 @@ TEST(EntityReaders, InsertDefaultsAndGroups) {
     EXPECT_EQ(a.rotation, 0.0f);
     EXPECT_EQ(a.y, 2.0f);
     const InsertRecord b = decode_insert(recs[1].body.data());
-    EXPECT_EQ(field_string(b.block_name), std::string(32, 'N'));
+    // Was the name cut to its first 32 characters; a longer name now keeps 23 of them and a
+    // hash of the whole, so that it cannot meet another long name's block.
+    EXPECT_EQ(field_string(b.block_name), block_record_name(std::string(40, 'N')));
+    EXPECT_EQ(field_string(b.block_name).substr(0, 24), std::string(23, 'N') + "~");
     EXPECT_EQ(b.x_scale, 2.0f);
     EXPECT_EQ(b.z_scale, 4.0f);
     EXPECT_EQ(b.rotation, 90.0f);

@@ -95,6 +95,22 @@ TEST(FirstView, TheLimitsUnlessTheyShowNextToNothing) {
     }
 }
 
+// A line without ends (XLINE, RAY) is no part of the extents the first view measures.
+TEST(FirstView, LinesWithoutEndsAreNotMeasured) {
+    RecordBytes records;
+    square(records, 1000, 1000, 400);
+    InfiniteLineRecord xline;
+    xline.dx = xline.dy = 1;  // through the origin and the square
+    records.add(RecordKind::XLine, xline, kInfiniteLineRecordSize);
+    ViewerRig rig(records);
+    enter_viewer(rig.v());
+    ASSERT_TRUE(rig.info.has_extents);
+    EXPECT_EQ(rig.info.extents.x_min, 1000);
+    EXPECT_EQ(rig.info.extents.y_min, 1000);
+    EXPECT_EQ(rig.info.extents.x_max, 1400);
+    EXPECT_EQ(rig.info.extents.y_max, 1400);
+}
+
 TEST(FirstView, LimitsGivenRightToLeftCountTheSame) {
     SpreadCanvas spread({100, 100, 0, 0});
     spread.move_to(40, 40);

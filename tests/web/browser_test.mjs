@@ -2,8 +2,10 @@
 // puppeteer-core. Serves the page's folder on a loopback port, loads it, opens a drawing that
 // fails to convert through the file button, then drops the sample drawing, and compares the
 // canvas with the headless host's pictures of the same screens: the first view, after +, and
-// with the information window (I) open. Then q closes the window and q quits, which brings
-// the drop zone back. No request may leave the page after it has loaded.
+// with the information window (I) open. Then q closes the window; a photo (F10 and two
+// corners) is offered as PCX and PNG and is the headless run's file byte for byte; F5 opens
+// the layer window and the cursor keys move the pointer as there; q quits, which brings the
+// drop zone back. No request may leave the page after it has loaded.
 //
 //   node browser_test.mjs --page DIR --zelk PROGRAM --sample DRAWING.dxf [--chromium PATH]
 import { spawnSync } from 'node:child_process';
@@ -15,6 +17,8 @@ import zlib from 'node:zlib';
 import { dropFile, launchChromium, serve } from './browser.mjs';
 
 const WIDTH = 640, HEIGHT = 480;
+// The photo's two corners, in screen pixels.
+const PHOTO = [100, 100, 300, 250];
 
 function option(name, fallback) {
   const i = process.argv.indexOf(name);
@@ -108,13 +112,18 @@ function headlessPictures(work) {
   const dir = fs.mkdtempSync(path.join(work, 'headless-'));
   fs.copyFileSync(sample, path.join(dir, path.basename(sample)));
   fs.writeFileSync(path.join(dir, 'input.txt'),
-    'wait 3\nshot first.png\nkey +\nwait 3\nshot plus.png\nkey I\nwait 3\nshot info.png\nkey q\nkey q\n');
+    'wait 3\nshot first.png\nkey +\nwait 3\nshot plus.png\nkey I\nwait 3\nshot info.png\nkey q\n' +
+    `key F10\nwait 3\nmove ${PHOTO[0]} ${PHOTO[1]}\nwait 3\nclick left\nwait 3\n` +
+    `move ${PHOTO[2]} ${PHOTO[3]}\nwait 3\nclick left\nwait 3\n` +
+    'key F5\nwait 3\nshot layers.png\nkey q\nwait 3\nkey right\nkey right\nkey down\nwait 3\nshot moved.png\nkey q\n');
   const r = spawnSync(zelk, ['-Q', path.basename(sample)], {
     cwd: dir, timeout: 60000, encoding: 'utf8',
     env: { ...process.env, ZELK_VIDEO: 'headless', ZELK_INPUT: path.join(dir, 'input.txt') },
   });
   if (r.status !== 0) throw new Error(`the headless run ended with ${r.status}: ${r.stdout}${r.stderr}`);
-  return Object.fromEntries(['first', 'plus', 'info'].map(n => [n, readPng(path.join(dir, `${n}.png`)).rgb]));
+  const pictures = Object.fromEntries(['first', 'plus', 'info', 'layers', 'moved'].map(n =>
+    [n, readPng(path.join(dir, `${n}.png`)).rgb]));
+  return { ...pictures, photo: fs.readFileSync(path.join(dir, 'album', 'photo000.pcx')) };
 }
 
 async function main() {
@@ -174,7 +183,54 @@ async function main() {
       before = now;
     }
 
+    let delivered = await page.evaluate(() => zelkPage.settledDelivered);
     await page.keyboard.press('q');  // closes the information window
+    await settled(delivered + 1);
+
+    // A photo (F10 and its two corners), offered as PCX and PNG downloads.
+    delivered = await page.evaluate(() => zelkPage.settledDelivered);
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { left: r.left, top: r.top, scale: r.width / 640 };
+    });
+    const at = (x, y) => [box.left + (x + 0.5) * box.scale, box.top + (y + 0.5) * box.scale];
+    await page.keyboard.press('F10');
+    await page.mouse.click(...at(PHOTO[0], PHOTO[1]));
+    await settled(delivered + 3);  // the first corner taken, as the headless run's wait lets it be
+    await page.mouse.click(...at(PHOTO[2], PHOTO[3]));
+    await settled(delivered + 5);
+    await page.waitForFunction(() => document.querySelector('#capture-list a[download="photo000.png"]'), { timeout: 10000 })
+      .catch(() => {});
+    const links = await page.evaluate(() => [...document.querySelectorAll('#capture-list a')].map(a => a.download));
+    check(links.includes('photo000.pcx') && links.includes('photo000.png'), 'the photo is offered as PCX and PNG',
+      links.join(' '));
+    const photo = Buffer.from(await page.evaluate(() => {
+      try {
+        return btoa(String.fromCharCode(...Module.FS.readFile('/zelk/album/photo000.pcx')));
+      } catch (e) {
+        return '';
+      }
+    }), 'base64');
+    check(photo.length > 128 && photo.equals(expected.photo), 'the photo is the headless run\'s, byte for byte',
+      `${photo.length} bytes, ${photo.length > 11 ? photo.readUInt16LE(8) + 1 : 0}x` +
+      `${photo.length > 11 ? photo.readUInt16LE(10) + 1 : 0} pixels, against ${expected.photo.length}`);
+
+    // F5 is the layer window's, not the browser's reload (which would also show as requests
+    // after the load); the cursor keys move the pointer.
+    delivered = await page.evaluate(() => zelkPage.settledDelivered);
+    await page.keyboard.press('F5');
+    await settled(delivered + 1);
+    d = differences(await canvasPixels(page), expected.layers);
+    check(d.count === 0, 'F5 opens the layer window as in the headless run', `${d.count} differ, ${d.where}`);
+    await page.keyboard.press('q');  // closes it
+    await settled(delivered + 2);
+    for (const [i, key] of ['ArrowRight', 'ArrowRight', 'ArrowDown'].entries()) {
+      await page.keyboard.press(key);
+      await settled(delivered + 3 + i);
+    }
+    d = differences(await canvasPixels(page), expected.moved);
+    check(d.count === 0, 'the cursor keys move the pointer as in the headless run', `${d.count} differ, ${d.where}`);
+
     await page.keyboard.press('q');  // quits
     await page.waitForFunction(() => zelkPage.runs === 2, { timeout: 30000 });
     check(await page.evaluate(() => zelkPage.status) === 0, 'q quits with status 0');
