@@ -301,6 +301,7 @@ TEST(Keywords, ExactCaseSensitiveWholeToken) {
         {"$ACADVER", 21}, {"$TDCREATE", 22}, {"$TDUPDATE", 23}, {"$TDINDWG", 24},  {"3DFACE", 25},
         {"line", -1},     {"LINES", -1},     {"LIN", -1},       {"", -1},          {"0", -1},
         {"ENTITIES", -1}, {"VERTEX", -1},    {"SEQEND", -1},    {"SECTION", -1},   {"3", -1},
+        {"3DLINE", 1},    {"3DLIN", -1},     {"3dline", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(static_cast<int>(keyword_code(c.token)), c.code) << c.token;
 }
