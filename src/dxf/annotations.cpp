@@ -227,7 +227,7 @@ void read_dimension(DxfReader& r, RecordWriter& out) {
         } else {
             switch (code) {
                 case 1: d.text.assign(v.substr(0, 4096)); d.text_given = true; break;
-                case 2: d.block.assign(v); break;
+                case 2: d.block = block_record_name(v); break;
                 case 8: set_field(d.layer, v); break;
                 case 42: d.measurement = parse_double(v); d.measurement_given = std::isfinite(d.measurement); break;
                 case 50: d.angle = parse_double(v); break;

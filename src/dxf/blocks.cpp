@@ -68,7 +68,7 @@ void read_block(DxfReader& r) {
         BlockEntry& e = r.tables.blocks.entries[index];
         switch (code) {
             case 2:
-                if (!named) set_field(e.name, r.value());
+                if (!named) set_field(e.name, block_record_name(r.value()));
                 named = true;
                 break;
             case 8: set_field(e.layer, r.value()); break;

@@ -222,7 +222,7 @@ void read_insert(DxfReader& r, RecordWriter& out) {
         read_groups(r, [&](int code) {
             const float v = r.tokens.float_value();
             switch (code) {
-                case 2: set_field(rec.block_name, r.value()); break;
+                case 2: set_field(rec.block_name, block_record_name(r.value())); break;
                 case 10: rec.x = v; break;
                 case 20: rec.y = v; break;
                 case 30: rec.z = v; break;

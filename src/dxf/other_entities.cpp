@@ -171,7 +171,7 @@ void read_table(DxfReader& r, RecordWriter& out) {
             return;
         }
         switch (code) {
-            case 2: block.assign(v); break;
+            case 2: block = block_record_name(v); break;
             case 10: insert.x = parse_float(v); break;
             case 20: insert.y = parse_float(v); break;
             case 41: insert.x_scale = parse_float(v); break;

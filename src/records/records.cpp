@@ -429,6 +429,18 @@ std::string block_file_name(std::string_view block_name) {
     return file;
 }
 
+std::string block_record_name(std::string_view name) {
+    constexpr std::size_t kField = sizeof(InsertRecord{}.block_name), kKept = kField - 9;
+    if (name.size() <= kField) return std::string(name);
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out(name.substr(0, kKept));
+    out += '~';
+    for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(hash >> shift) & 15];
+    return out;
+}
+
 void set_field(char* field, std::size_t size, std::string_view value) {
     const std::size_t n = std::min(size, value.size());
     std::memcpy(field, value.data(), n);

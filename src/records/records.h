@@ -230,6 +230,12 @@ inline bool is_entity_record(int kind) { return record_body_size(kind) != 0; }
 // Used by the BLOCKS reader, the renderer's draw_insert and the exit routine.
 std::string block_file_name(std::string_view block_name);
 
+// A block's name as the 32-byte name fields of its BLOCK and of every INSERT of it hold it: the
+// name itself when it fits, otherwise its first 23 bytes, '~' and eight hex digits of a hash of
+// the whole name, so that long names which share their first 32 bytes ("Storefront Window with
+// Transom 2 23" and "... 23_2") stay distinct blocks instead of one overwriting the other.
+std::string block_record_name(std::string_view name);
+
 // A fixed field that may lack a terminator: the string up to the first NUL or the field's size.
 // Inline, as every record's layer name is one: most are a few characters long.
 inline std::string_view field_string(const char* field, std::size_t size) {

@@ -300,6 +300,26 @@ TEST(BlockFileName, KeepsTheStemIsUniqueAndStaysInTheBlockDirectory) {
     EXPECT_EQ(files.size(), static_cast<std::size_t>(names)) << "two names share a file";
 }
 
+TEST(BlockRecordName, LongNamesStayDistinctWithinTheField) {
+    const std::string at_field(32, 'B');
+    EXPECT_EQ(block_record_name("DOOR"), "DOOR");
+    EXPECT_EQ(block_record_name(""), "");
+    EXPECT_EQ(block_record_name(at_field), at_field);
+    // Names past the field: every one fits it, keeps its first 23 characters, and names that
+    // differ only past the 32nd character (or only in length) stay apart.
+    const std::string names[] = {"Storefront Window with Transom 2 23", "Storefront Window with Transom 2 23_2",
+                                 at_field + "B", at_field + "BB", at_field + "C", std::string(200, 'B')};
+    std::set<std::string> seen;
+    for (const std::string& name : names) {
+        const std::string kept = block_record_name(name);
+        EXPECT_EQ(kept.size(), 32u) << name;
+        EXPECT_EQ(kept.substr(0, 23), name.substr(0, 23)) << name;
+        EXPECT_EQ(kept, block_record_name(name)) << name;
+        seen.insert(kept);
+    }
+    EXPECT_EQ(seen.size(), std::size(names));
+}
+
 TEST(FixedFields, CutAndCompare) {
     char layer[32];
     set_field(layer, std::string(40, 'L'));

@@ -1,7 +1,7 @@
 // Small drawings of inserts placed as the drawing puts them, and of entities in planes of their
 // own, each beside the same geometry written flat: a base point, a nested insert in a rotated
-// parent, mirrors, unequal scales, a 3 x 2 array, extrusions. Shared by the geometry tests and
-// the parallel pass's.
+// parent, mirrors, unequal scales, a 3 x 2 array, long block names, extrusions. Shared by the
+// geometry tests and the parallel pass's.
 #pragma once
 #include <sstream>
 #include <string>
@@ -111,6 +111,15 @@ inline std::vector<PlacedCase> placed_cases() {
                     "0 LWPOLYLINE 8 0 90 2 70 0 10 40 20 60 42 -1 10 50 20 60 "
                     "0 POLYLINE 8 0 66 1 70 0 0 VERTEX 8 0 10 70 20 30 42 -0.5 0 VERTEX 8 0 10 80 20 30 0 SEQEND 8 0 "
                     "0 INSERT 8 0 2 E 10 50 20 40 41 -1 50 -30")},
+        // The two names share their first 32 characters, all a record's name field holds.
+        {"blocks whose long names share their first 32 characters stay two blocks",
+         drawing_of("0 BLOCK 8 0 2 STOREFRONT_WINDOW_WITH_TRANSOM_2_23 70 0 10 0 20 0 "
+                    "0 LINE 8 0 10 0 20 0 11 5 21 0 0 ENDBLK "
+                    "0 BLOCK 8 0 2 STOREFRONT_WINDOW_WITH_TRANSOM_2_23_2 70 0 10 0 20 0 "
+                    "0 CIRCLE 8 0 10 0 20 0 40 3 0 ENDBLK",
+                    "0 INSERT 8 0 2 STOREFRONT_WINDOW_WITH_TRANSOM_2_23 10 10 20 10 "
+                    "0 INSERT 8 0 2 STOREFRONT_WINDOW_WITH_TRANSOM_2_23_2 10 40 20 40"),
+         drawing_of("", "0 LINE 8 0 10 10 20 10 11 15 21 10 0 CIRCLE 8 0 10 40 20 40 40 3")},
         // Tilted about the x axis, (0, -0.6, 0.8): the plane's y axis is seen shortened to 0.8
         // and its height moves it by -0.6 in y, so a circle of radius 10 at (50, 62.5) is an
         // ellipse about (50, 50), 10 wide and 8 high.
