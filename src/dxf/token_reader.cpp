@@ -218,7 +218,7 @@ bool DxfInput::scan_line(const char*& view, std::size_t& length, char* copy, std
 }
 
 RecordKind keyword_code(std::string_view token) {
-    static constexpr std::array<std::pair<std::string_view, RecordKind>, 45> kKeywords{{
+    static constexpr std::array<std::pair<std::string_view, RecordKind>, 46> kKeywords{{
         {"LINE", RecordKind::Line},           {"POLYLINE", RecordKind::Polyline},
         {"TEXT", RecordKind::Text},           {"CIRCLE", RecordKind::Circle},
         {"ARC", RecordKind::Arc},             {"TRACE", RecordKind::Trace},
@@ -234,7 +234,8 @@ RecordKind keyword_code(std::string_view token) {
         {"3DFACE", RecordKind::Face3d},
         {"LWPOLYLINE", RecordKind::LwPolyline}, {"ELLIPSE", RecordKind::Ellipse},
         {"SPLINE", RecordKind::Spline},       {"MTEXT", RecordKind::MText},
-        {"DIMENSION", RecordKind::Dimension}, {"LEADER", RecordKind::Leader},
+        {"DIMENSION", RecordKind::Dimension}, {"ARC_DIMENSION", RecordKind::Dimension},
+        {"LEADER", RecordKind::Leader},
         {"MULTILEADER", RecordKind::MultiLeader}, {"MLEADER", RecordKind::MultiLeader},
         {"ATTRIB", RecordKind::Attrib},       {"ATTDEF", RecordKind::Attdef},
         {"RAY", RecordKind::Ray},             {"XLINE", RecordKind::XLine},
