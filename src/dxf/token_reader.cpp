@@ -231,7 +231,7 @@ RecordKind keyword_code(std::string_view token) {
         {"$GRIDMODE", RecordKind::GridMode},  {"$GRIDUNIT", RecordKind::GridUnit},
         {"$ACADVER", RecordKind::AcadVer},    {"$TDCREATE", RecordKind::TdCreate},
         {"$TDUPDATE", RecordKind::TdUpdate},  {"$TDINDWG", RecordKind::TdInDwg},
-        {"3DFACE", RecordKind::Face3d},
+        {"3DFACE", RecordKind::Face3d},       {"3DLINE", RecordKind::Line},  // older drawings' 3-D line
         {"LWPOLYLINE", RecordKind::LwPolyline}, {"ELLIPSE", RecordKind::Ellipse},
         {"SPLINE", RecordKind::Spline},       {"MTEXT", RecordKind::MText},
         {"DIMENSION", RecordKind::Dimension}, {"ARC_DIMENSION", RecordKind::Dimension},
@@ -244,7 +244,7 @@ RecordKind keyword_code(std::string_view token) {
         {"TOLERANCE", RecordKind::Tolerance}, {"SHAPE", RecordKind::Shape},
         {"HATCH", RecordKind::Hatch},
     }};
-    // Most tokens are numbers; no keyword starts with a digit other than 3DFACE.
+    // Most tokens are numbers; no keyword starts with a digit but 3DFACE and 3DLINE.
     if (token.empty() || (token[0] >= '0' && token[0] <= '9' && token[0] != '3')) return RecordKind::Unknown;
     for (const auto& [word, kind] : kKeywords) {
         if (word == token) return kind;

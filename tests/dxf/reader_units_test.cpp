@@ -233,6 +233,27 @@ TEST(TokenReader, StoppedReadAheadLeavesTheFileToTheCaller) {
     in.stop_reading();  // a second stop, and the destructor's, do nothing
 }
 
+TEST(TokenReader, ALastLineStartingABufferStaysTheTokenAfterTheEnd) {
+    // The last line is the first of a buffer, and the read that finds nothing more after it
+    // refills that buffer: the token must not point into what the refill overwrote.
+    for (const FileReading& reading : kFileReadings) {
+        SCOPED_TRACE(reading.what);
+        std::string text;
+        while (text.size() < reading.piece) text += "x\n";  // the piece sizes are even
+        text += "LAST \n";
+        std::FILE* f = file_holding(text);
+        ASSERT_NE(f, nullptr);
+        DxfInput in(f, reading.read_ahead);
+        TokenReader r(in);
+        while (r.read_token()) {
+        }
+        EXPECT_EQ(r.token(), "LAST");
+        EXPECT_EQ(r.value(), "LAST ");
+        in.stop_reading();  // the read-ahead thread is done with the file
+        std::fclose(f);
+    }
+}
+
 TEST(TokenReader, TokensAcrossBufferRefillsAndAtTheVeryEnd) {
     // Line lengths that do not divide the buffer size, so lines straddle every refill; and a
     // last line that ends right at a refill, followed only by its line end: after the end it
@@ -280,6 +301,7 @@ TEST(Keywords, ExactCaseSensitiveWholeToken) {
         {"$ACADVER", 21}, {"$TDCREATE", 22}, {"$TDUPDATE", 23}, {"$TDINDWG", 24},  {"3DFACE", 25},
         {"line", -1},     {"LINES", -1},     {"LIN", -1},       {"", -1},          {"0", -1},
         {"ENTITIES", -1}, {"VERTEX", -1},    {"SEQEND", -1},    {"SECTION", -1},   {"3", -1},
+        {"3DLINE", 1},    {"3DLIN", -1},     {"3dline", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(static_cast<int>(keyword_code(c.token)), c.code) << c.token;
 }

@@ -47,6 +47,19 @@ TEST(EntityReaders, LineByGroupCodes) {
     EXPECT_EQ(b.x1, 0.0f) << "groups that do not occur are zero";
 }
 
+// The 3DLINE of older drawings has the groups of a LINE and is drawn as one, on the plan.
+TEST(EntityReaders, ThreeDLineIsALine) {
+    const auto groups = dxf_lines({"8", "FRAME", "10", "5", "20", "9", "30", "0", "11", "6", "21", "10", "31", "1"});
+    const auto line = entity_records(dxf_lines({"0", "LINE"}) + groups);
+    const auto three_d = entity_records(dxf_lines({"0", "3DLINE"}) + groups + dxf_lines({"0", "3DLINE", "8", "0"}));
+    ASSERT_EQ(kinds(line), (std::vector<int>{1}));
+    ASSERT_EQ(kinds(three_d), (std::vector<int>{1, 1}));
+    EXPECT_EQ(three_d[0].body, line[0].body);
+    const LineRecord a = decode_line(three_d[0].body.data());
+    EXPECT_EQ(field_string(a.layer), "FRAME");
+    EXPECT_TRUE(a.x1 == 5.0f && a.y1 == 9.0f && a.x2 == 6.0f && a.y2 == 10.0f && a.z2 == 1.0f);
+}
+
 TEST(EntityReaders, FirstGroupIsTheLayer) {
     const auto recs = entity_records(dxf_lines({
         "0", "ARC", "8", "A", "10", "1", "40", "2", "50", "30", "51", "60", "8", "B",  // second 8 ignored

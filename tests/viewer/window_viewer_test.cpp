@@ -91,12 +91,16 @@ TEST(ViewerWindow, ClickAndKeyReachTheViewerAndClosingEndsWithStatusZero) {
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
     ASSERT_EQ(posix_spawn(&zelk.pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
 
+    // zelk's window on the screen. While SDL sets up its renderer it may make a window and put
+    // another in its place; the first, never shown, is gone by the time a look is taken, so
+    // only a shown window counts, and it is looked up again until the screen is up.
     std::string window;
-    ASSERT_TRUE(eventually([&] {
-        window = output_of(tool + "xdotool search --pid " + std::to_string(zelk.pid) + " 2>/dev/null");
+    auto find_window = [&] {
+        window = output_of(tool + "xdotool search --onlyvisible --pid " + std::to_string(zelk.pid) + " 2>/dev/null");
         if (window.find('\n') != std::string::npos) window = window.substr(0, window.find('\n'));
-        return !window.empty() || zelk.poll_end();
-    })) << "no window";
+        return !window.empty();
+    };
+    ASSERT_TRUE(eventually([&] { return find_window() || zelk.poll_end(); })) << "no window";
     ASSERT_FALSE(zelk.ended) << "zelk ended before its window came";
 
     const std::string shot = (dir.path / "shot.png").string();
@@ -122,8 +126,12 @@ TEST(ViewerWindow, ClickAndKeyReachTheViewerAndClosingEndsWithStatusZero) {
         return false;
     };
     ASSERT_TRUE(eventually([&] {
-        return look() && pixel(0, 0) == rgb_of_index(14) && pixel(593, 385) == rgb_of_index(7) && zoom_shown();
-    })) << "the screen was never laid out";
+        if (!look()) {
+            find_window();
+            return false;
+        }
+        return pixel(0, 0) == rgb_of_index(14) && pixel(593, 385) == rgb_of_index(7) && zoom_shown();
+    })) << "the screen was never laid out (window " << window << ")";
 
     // A left click inside the grid button: the grid goes on and the button sinks.
     std::system((tool + "xdotool mousemove --window " + window + " 593 390 click 1").c_str());
