@@ -140,6 +140,7 @@ public:
         if (!input_.scan_line_in_buffer(line_, line_length_, LINE_LIMIT) &&
             !input_.scan_line(line_, line_length_, copy_, LINE_LIMIT)) {
             at_end_ = true;
+            trim();  // the line may have been moved out of a buffer that was refilled
             return false;
         }
         trim();

@@ -233,6 +233,27 @@ TEST(TokenReader, StoppedReadAheadLeavesTheFileToTheCaller) {
     in.stop_reading();  // a second stop, and the destructor's, do nothing
 }
 
+TEST(TokenReader, ALastLineStartingABufferStaysTheTokenAfterTheEnd) {
+    // The last line is the first of a buffer, and the read that finds nothing more after it
+    // refills that buffer: the token must not point into what the refill overwrote.
+    for (const FileReading& reading : kFileReadings) {
+        SCOPED_TRACE(reading.what);
+        std::string text;
+        while (text.size() < reading.piece) text += "x\n";  // the piece sizes are even
+        text += "LAST \n";
+        std::FILE* f = file_holding(text);
+        ASSERT_NE(f, nullptr);
+        DxfInput in(f, reading.read_ahead);
+        TokenReader r(in);
+        while (r.read_token()) {
+        }
+        EXPECT_EQ(r.token(), "LAST");
+        EXPECT_EQ(r.value(), "LAST ");
+        in.stop_reading();  // the read-ahead thread is done with the file
+        std::fclose(f);
+    }
+}
+
 TEST(TokenReader, TokensAcrossBufferRefillsAndAtTheVeryEnd) {
     // Line lengths that do not divide the buffer size, so lines straddle every refill; and a
     // last line that ends right at a refill, followed only by its line end: after the end it
