@@ -218,6 +218,9 @@ bool block_has_records(const DxfReader& r, std::string_view block_name) {
 
 void read_dimension(DxfReader& r, RecordWriter& out) {
     DimensionEntity d;
+    // An ARC_DIMENSION (read here too) brings a second group 70 in its own subclass: the first,
+    // the dimension's type, is the one that counts.
+    bool type_given = false;
     read_value_groups(r, [&](int code, std::string_view v) {
         if (code >= 10 && code <= 16) {
             d.p[code - 10].x = parse_double(v);
@@ -232,7 +235,10 @@ void read_dimension(DxfReader& r, RecordWriter& out) {
                 case 42: d.measurement = parse_double(v); d.measurement_given = std::isfinite(d.measurement); break;
                 case 50: d.angle = parse_double(v); break;
                 case 53: d.text_rotation = parse_double(v); d.rotation_given = true; break;
-                case 70: d.type = parse_int(v); break;
+                case 70:
+                    if (!type_given) d.type = parse_int(v);
+                    type_given = true;
+                    break;
                 default: break;
             }
         }

@@ -499,6 +499,29 @@ TEST(Dimensions, OtherKindsMeasureWhatTheyShow) {
     }
 }
 
+// An arc length dimension is read as a dimension: through its block, or, without one, from its
+// points by its type (the first group 70; its own subclass brings another).
+TEST(Dimensions, ArcDimensionAsADimension) {
+    const std::string blocks = dxf_lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", "*D4", "70",
+                                          "1", "10", "0", "20", "0", "0", "ARC", "8", "0", "10", "0", "20", "0",
+                                          "40", "5", "50", "0", "51", "90", "0", "ENDBLK", "0", "ENDSEC"});
+    const std::string arc_dimension =
+        dxf_lines({"0", "ARC_DIMENSION", "8", "0", "100", "AcDbDimension", "2", "*D4", "10", "3", "20", "3", "70",
+                   "37", "42", "7.85", "100", "AcDbArcDimension", "13", "5", "23", "0", "14", "0", "24", "5", "15",
+                   "0", "25", "0", "70", "0"});
+    {
+        TempDir dir;
+        const auto recs = records_of(kDimHeader + blocks, arc_dimension, dir, {});
+        ASSERT_EQ(kinds(recs), (std::vector<int>{9}));
+        EXPECT_EQ(field_string(decode_insert(recs[0].body.data()).block_name), "*D4");
+    }
+    const auto recs = records_of(arc_dimension);
+    EXPECT_EQ(texts(recs).size(), 1u);
+    EXPECT_EQ(solids(recs).size(), 2u);
+    const std::vector<int> k = kinds(recs);
+    EXPECT_EQ(std::count(k.begin(), k.end(), 5), 1) << "the dimension arc, not a linear dimension's line";
+}
+
 // A table is its block inserted at its point and turned to its direction; without its block
 // it draws nothing.
 TEST(Tables, ThroughTheirBlock) {
