@@ -234,7 +234,8 @@ RecordKind keyword_code(std::string_view token) {
         {"3DFACE", RecordKind::Face3d},       {"3DLINE", RecordKind::Line},  // older drawings' 3-D line
         {"LWPOLYLINE", RecordKind::LwPolyline}, {"ELLIPSE", RecordKind::Ellipse},
         {"SPLINE", RecordKind::Spline},       {"MTEXT", RecordKind::MText},
-        {"DIMENSION", RecordKind::Dimension}, {"LEADER", RecordKind::Leader},
+        {"DIMENSION", RecordKind::Dimension}, {"ARC_DIMENSION", RecordKind::Dimension},
+        {"LEADER", RecordKind::Leader},
         {"MULTILEADER", RecordKind::MultiLeader}, {"MLEADER", RecordKind::MultiLeader},
         {"ATTRIB", RecordKind::Attrib},       {"ATTDEF", RecordKind::Attdef},
         {"RAY", RecordKind::Ray},             {"XLINE", RecordKind::XLine},
