@@ -44,7 +44,7 @@ double ccw_sweep(double a, double b) {
 
 struct DimensionEntity {
     char layer[32]{};
-    std::string block, text;
+    std::string block, text, style;
     bool text_given = false, text_point = false, rotation_given = false, measurement_given = false;
     Point2 p[7]{};  // groups 10..16 (index 0..6); 12 is unused here
     double angle = 0, text_rotation = 0, measurement = 0;
@@ -231,6 +231,7 @@ void read_dimension(DxfReader& r, RecordWriter& out) {
             switch (code) {
                 case 1: d.text.assign(v.substr(0, 4096)); d.text_given = true; break;
                 case 2: d.block = block_record_name(v); break;
+                case 3: d.style.assign(v); break;
                 case 8: set_field(d.layer, v); break;
                 case 42: d.measurement = parse_double(v); d.measurement_given = std::isfinite(d.measurement); break;
                 case 50: d.angle = parse_double(v); break;
@@ -253,7 +254,10 @@ void read_dimension(DxfReader& r, RecordWriter& out) {
         write_insert_record(out, insert);
         return;
     }
-    DimensionDrawing draw{out, d, r.annotation};
+    const AnnotationSettings* settings = &r.annotation;
+    for (const auto& [name, style] : r.dimension_styles)
+        if (name == d.style) settings = &style;
+    DimensionDrawing draw{out, d, *settings};
     switch (d.type & 7) {
         case 0: case 1: draw.linear(); break;
         case 2: draw.angular_two_lines(); break;
