@@ -284,7 +284,12 @@ TEST(MText, LinesWithoutTheirFormatting) {
         {"back\\\\slash \\{braces\\}", {"back\\slash {braces}"}},
         {"\\LUnder\\l \\OOver\\o \\KStrike\\k", {"Under Over Strike"}},
         {"\\A1;\\pxi-3,l3,t4;\\T1.2;\\Q15;\\W0.8;set", {"set"}},
-        {"1\\S1^2; in", {"11/2 in"}},
+        // A stack is set off from the text before it (this case read "11/2 in", eleven halves).
+        {"1\\S1^2; in", {"1 1/2 in"}},
+        {"75\\S0^ -0.05;", {"75 0/-0.05"}},
+        {"5'-6\\H0.75x;\\S1/2;\\H1x;\"", {"5'-6 1/2\""}},
+        {"x \\S1#4;", {"x 1/4"}},
+        {"\\S3/4;", {"3/4"}},
         {"90\\U+00B0 \\U+00B1", {"90\xF8 \xF1"}},
         {"caf\xC3\xA9 \xC2\xB0", {"caf\x82 \xF8"}},
         {"keep \xB0 single bytes", {"keep \xB0 single bytes"}},
