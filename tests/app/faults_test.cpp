@@ -253,10 +253,13 @@ struct GatedRun {
                                  " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" " +
                                  command + " > .out 2>&1";
         pid = fork();
+        // A process group of its own, so that a test can kill the run's processes all at once.
         if (pid == 0) {
+            setpgid(0, 0);
             execl("/bin/sh", "sh", "-c", full.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
+        if (pid > 0) setpgid(pid, pid);
         // The program opens its end of the gate at its first read of the drawing.
         for (int i = 0; i < 3000 && gate < 0 && !exited(); ++i) {
             gate = open(gate_path.c_str(), O_WRONLY | O_NONBLOCK);
@@ -415,9 +418,8 @@ TEST(Faults, AThumbnailNeverOutlivesItsCaller) {
         ASSERT_NE(output_of(drawer), "/dev/null");
 
         // A file manager's own timeout: the caller is killed outright.
-        if (c.whole_group)
-            for (const pid_t child : children) kill(child, SIGKILL);
-        kill(run.pid, SIGKILL);
+        // Killed one by one, the caller could see its child killed and end by itself first.
+        kill(c.whole_group ? -run.pid : run.pid, SIGKILL);
         EXPECT_EQ(run.wait(), -1);
         const auto killed = std::chrono::steady_clock::now();
         auto gone_within = [&](pid_t pid, std::chrono::seconds limit) {
