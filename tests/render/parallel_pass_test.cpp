@@ -224,6 +224,9 @@ int pixel_at(const RecordBytes& r, std::uint8_t bits, const std::function<void(R
 // records even with more after it, a record cut short by the end of the file is not drawn, and
 // a polyline stays whole with its vertex records.
 TEST(ParallelPass, RunsAreCutAsThePassReads) {
+    // The threads draw only where every text font can be read ahead, whatever the directory.
+    ScratchDirectory dir;
+    link_fonts(dir);
     auto vertex = [](float x, float y, float width) {
         VertexRecord v;
         v.x = x, v.y = y, v.width = width;
@@ -335,6 +338,9 @@ TEST(ParallelPass, MarksThatCarryOverAreDrawnOnOneThread) {
 // in; black lines (colour 16 is index 0) crossing white ones drawn in earlier runs must
 // still show black where they cross.
 TEST(ParallelPass, EveryColourOverEarlierRunsShowsAsOnOneThread) {
+    // The threads draw only where every text font can be read ahead, whatever the directory.
+    ScratchDirectory dir;
+    link_fonts(dir);
     RecordBytes r;
     for (int c = 1; c <= 16; ++c) r.line(5, float(5 * c), 95, float(5 * c), ("L" + std::to_string(c)).c_str());
     for (int c = 1; c <= 16; ++c) r.line(float(5 * c), 5, float(5 * c), 95, ("L" + std::to_string(17 - c)).c_str());
