@@ -33,6 +33,7 @@ const char* const USAGE =
     "  ZELK_INPUT  input script of keys, clicks and shots (see the manual page)\n"
     "  ZELK_MOUSE  none: the program finds no mouse\n"
     "  ZELK_SCALE  window zoom from 1 to 8\n"
+    "  TMPDIR      where the scratch directory for the block files is made (default /tmp)\n"
     "\n"
     "Exit status:\n"
     "  0   normal end\n"

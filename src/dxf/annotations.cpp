@@ -44,7 +44,7 @@ double ccw_sweep(double a, double b) {
 
 struct DimensionEntity {
     char layer[32]{};
-    std::string block, text;
+    std::string block, text, style;
     bool text_given = false, text_point = false, rotation_given = false, measurement_given = false;
     Point2 p[7]{};  // groups 10..16 (index 0..6); 12 is unused here
     double angle = 0, text_rotation = 0, measurement = 0;
@@ -218,6 +218,9 @@ bool block_has_records(const DxfReader& r, std::string_view block_name) {
 
 void read_dimension(DxfReader& r, RecordWriter& out) {
     DimensionEntity d;
+    // An ARC_DIMENSION (read here too) brings a second group 70 in its own subclass: the first,
+    // the dimension's type, is the one that counts.
+    bool type_given = false;
     read_value_groups(r, [&](int code, std::string_view v) {
         if (code >= 10 && code <= 16) {
             d.p[code - 10].x = parse_double(v);
@@ -228,11 +231,15 @@ void read_dimension(DxfReader& r, RecordWriter& out) {
             switch (code) {
                 case 1: d.text.assign(v.substr(0, 4096)); d.text_given = true; break;
                 case 2: d.block = block_record_name(v); break;
+                case 3: d.style.assign(v); break;
                 case 8: set_field(d.layer, v); break;
                 case 42: d.measurement = parse_double(v); d.measurement_given = std::isfinite(d.measurement); break;
                 case 50: d.angle = parse_double(v); break;
                 case 53: d.text_rotation = parse_double(v); d.rotation_given = true; break;
-                case 70: d.type = parse_int(v); break;
+                case 70:
+                    if (!type_given) d.type = parse_int(v);
+                    type_given = true;
+                    break;
                 default: break;
             }
         }
@@ -247,7 +254,10 @@ void read_dimension(DxfReader& r, RecordWriter& out) {
         write_insert_record(out, insert);
         return;
     }
-    DimensionDrawing draw{out, d, r.annotation};
+    const AnnotationSettings* settings = &r.annotation;
+    for (const auto& [name, style] : r.dimension_styles)
+        if (name == d.style) settings = &style;
+    DimensionDrawing draw{out, d, *settings};
     switch (d.type & 7) {
         case 0: case 1: draw.linear(); break;
         case 2: draw.angular_two_lines(); break;

@@ -49,6 +49,10 @@ struct DxfReader {
     // attributes its inserts bring, not something to draw.
     bool in_block = false;
     AnnotationSettings annotation;
+    // The DIMSTYLE entries by name, each the header's settings with the entry's own on top;
+    // a dimension drawn from its points takes the one its group 3 names.
+    static constexpr std::size_t DIMENSION_STYLE_LIMIT = 256;
+    std::vector<std::pair<std::string, AnnotationSettings>> dimension_styles;
 
     // The groups every entity may hold, whatever its type: its colour (62), line type (6),
     // layer (8) and space (67), the first of each (a POLYLINE's own before its vertices').

@@ -30,6 +30,7 @@ void read_tables_section(DxfReader& reader);
 // returns with the group code 0 that ends the entry in it.
 void read_ltype_entry(DxfReader& reader);
 void read_layer_entry(DxfReader& reader);
+void read_dimstyle_entry(DxfReader& reader);
 void read_blocks_section(DxfReader& reader);
 // Entered with "BLOCK" in the current token; returns with the "ENDBLK" (or what ended the
 // block's entities) in it.

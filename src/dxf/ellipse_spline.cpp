@@ -205,10 +205,15 @@ void read_spline(DxfReader& r, RecordWriter& out) {
             if (seen >= 1 && seen <= SPLINE_MAX_POINTS) list.back().y = v;
         }
     } controls, fits;
+    // A HELIX is read here too: its spline comes first, and the groups of its own subclass
+    // after it (axis points 10 and 11, radius 40, turns 41) are no part of the curve.
+    bool helix_part = false;
     read_value_groups(r, [&](int code, std::string_view value) {
         auto keep = [](auto& list, auto item) {
             if (list.size() < SPLINE_MAX_POINTS * 2) list.push_back(item);
         };
+        if (code == 100 && value == "AcDbHelix") helix_part = true;
+        if (helix_part && code != 8) return;
         switch (code) {
             case 8: set_field(layer, value); break;
             case 70: flags = parse_int(value); break;

@@ -105,11 +105,18 @@ std::vector<std::string> mtext_lines(std::string_view text) {
                 i = skip_to_semicolon(i);
                 break;
             case 'S': {
-                // A stacked fraction: its two parts on one line, as "1/2".
+                // A stacked fraction or tolerance: its two parts on one line, as "1/2". Set off
+                // by a blank from text it follows, so that 1 and a half reads "1 1/2" and a
+                // tolerance "75 0/-0.05", never another number ("11/2", "750/-0.05"). The blank
+                // a tolerance's '^' may have after it is dropped.
                 const std::size_t end = skip_to_semicolon(i);
+                if (!lines.back().empty() && lines.back().back() != ' ') put(' ');
                 for (std::size_t j = i; j < end; ++j) {
                     const char s = text[j];
                     if (s == ';') break;
+                    if (s == '^') {
+                        while (j + 1 < end && text[j + 1] == ' ') ++j;
+                    }
                     put(s == '^' || s == '#' ? '/' : s);
                 }
                 i = end;

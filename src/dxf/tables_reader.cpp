@@ -1,8 +1,10 @@
-// The TABLES section: line type names and layers. An entry's values are taken by their group
+// The TABLES section: line type names, layers and dimension styles. An entry's values are taken by their group
 // codes up to the group code 0 that ends it: later writers put a handle, an owner and
 // subclass markers before and between the groups that releases 10 and 11 write in a fixed
 // order, and a name is its whole line, blanks and all.
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 
 #include "dxf/dxf_reader.h"
@@ -72,6 +74,31 @@ void read_layer_entry(DxfReader& r) {
     if (named && whole) add_layer(r.tables.layers, e);
 }
 
+void read_dimstyle_entry(DxfReader& r) {
+    std::pair<std::string, AnnotationSettings> style{std::string(), r.annotation};
+    AnnotationSettings& a = style.second;
+    bool named = false;
+    const bool whole = read_entry_groups(r, [&](int code, std::string_view value) {
+        if (code == 2 && !named) {
+            named = true;
+            style.first.assign(value);
+            return;
+        }
+        double* target = code == 40    ? &a.scale
+                          : code == 41  ? &a.arrow_size
+                          : code == 42  ? &a.extension_offset
+                          : code == 44  ? &a.extension_beyond
+                          : code == 140 ? &a.text_height
+                          : code == 147 ? &a.text_gap
+                                        : nullptr;
+        const double v = parse_double(value);
+        if (target && std::isfinite(v) && std::fabs(v) < 1e12) *target = std::fabs(v);
+        if (code == 271) a.decimals = std::clamp(parse_int(value), 0, 8);
+    });
+    if (named && whole && r.dimension_styles.size() < DxfReader::DIMENSION_STYLE_LIMIT)
+        r.dimension_styles.push_back(std::move(style));
+}
+
 void read_tables_section(DxfReader& r) {
     // Group code and value in pairs: an entry starts at a group 0 holding its table's keyword
     // (the table's own name is the value of a group 2 and starts nothing).
@@ -89,6 +116,10 @@ void read_tables_section(DxfReader& r) {
             }
             if (kind == RecordKind::Layer && r.tables.layers.layer_count < LAYER_LIMIT) {
                 read_layer_entry(r);
+                continue;
+            }
+            if (k == "DIMSTYLE") {  // not a keyword: only this table has such entries
+                read_dimstyle_entry(r);
                 continue;
             }
         }

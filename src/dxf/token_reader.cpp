@@ -218,7 +218,7 @@ bool DxfInput::scan_line(const char*& view, std::size_t& length, char* copy, std
 }
 
 RecordKind keyword_code(std::string_view token) {
-    static constexpr std::array<std::pair<std::string_view, RecordKind>, 46> kKeywords{{
+    static constexpr std::array<std::pair<std::string_view, RecordKind>, 47> kKeywords{{
         {"LINE", RecordKind::Line},           {"POLYLINE", RecordKind::Polyline},
         {"TEXT", RecordKind::Text},           {"CIRCLE", RecordKind::Circle},
         {"ARC", RecordKind::Arc},             {"TRACE", RecordKind::Trace},
@@ -233,8 +233,10 @@ RecordKind keyword_code(std::string_view token) {
         {"$TDUPDATE", RecordKind::TdUpdate},  {"$TDINDWG", RecordKind::TdInDwg},
         {"3DFACE", RecordKind::Face3d},       {"3DLINE", RecordKind::Line},  // older drawings' 3-D line
         {"LWPOLYLINE", RecordKind::LwPolyline}, {"ELLIPSE", RecordKind::Ellipse},
-        {"SPLINE", RecordKind::Spline},       {"MTEXT", RecordKind::MText},
-        {"DIMENSION", RecordKind::Dimension}, {"LEADER", RecordKind::Leader},
+        {"SPLINE", RecordKind::Spline},       {"HELIX", RecordKind::Spline},
+        {"MTEXT", RecordKind::MText},
+        {"DIMENSION", RecordKind::Dimension}, {"ARC_DIMENSION", RecordKind::Dimension},
+        {"LEADER", RecordKind::Leader},
         {"MULTILEADER", RecordKind::MultiLeader}, {"MLEADER", RecordKind::MultiLeader},
         {"ATTRIB", RecordKind::Attrib},       {"ATTDEF", RecordKind::Attdef},
         {"RAY", RecordKind::Ray},             {"XLINE", RecordKind::XLine},

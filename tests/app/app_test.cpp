@@ -576,7 +576,7 @@ TEST(Program, HelpVersionAndUnknownLongOptions) {
             if (zelk)
                 EXPECT_TRUE(has_all(text, {"Usage: zelk ", "-E ", "-F ", "-Q ", "-V ", "-X:xmax", "-Y:ymax",
                                            "--help", "--version", "ZELK_VIDEO", "ZELK_INPUT", "ZELK_MOUSE",
-                                           "ZELK_SCALE", "DISPLAY", "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ",
+                                           "ZELK_SCALE", "TMPDIR", "DISPLAY", "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ",
                                            "\n  4 ", "\n  5 ", "\n  6 ", "\n  7 ", "\n  64 "},
                                     missing))
                     << missing;

@@ -50,6 +50,13 @@ bool poll_until(Devices& dev, F done, std::chrono::milliseconds limit = 3000ms) 
 }
 
 #ifdef ZELK_HAVE_WINDOW
+// The private server's pointer starts in the middle of its screen, where the window opens:
+// polls until the window has been told so, and a little longer for what comes with it.
+void wait_for_the_pointer(Devices& dev) {
+    poll_until(dev, [] { return SDL_GetMouseFocus() != nullptr; }, 10000ms);
+    poll_until(dev, [] { return false; }, 300ms);
+}
+
 // A window host of `scale` on the private server, SDL told to use it.
 // The picture the window shows, read back from the X server into `img`; false when that fails.
 bool read_window(Devices& dev, const char* name, test::RgbImage& img) {
@@ -107,9 +114,10 @@ TEST(WindowHost, ShowsThePictureTakesEventsAndRedrawsOnlyOnChange) {
     mouse_move_to(dev.mouse, 320, 200);
     mouse_show(dev.mouse);
     ASSERT_TRUE(poll_until(dev, [&] { return dev.host->present_count() >= 1; })) << "never presented";
-    // Let the server's own first events (the window appearing under its pointer) pass, then
-    // put the pointer where the checks expect it.
-    poll_until(dev, [] { return false; }, 300ms);
+    // Let the server's own first events (the window appearing under its pointer, which moves
+    // the driver's pointer there) pass, then put the pointer where the checks expect it. On a
+    // busy machine they come late, so the wait is for the window to have the pointer.
+    wait_for_the_pointer(dev);
     const auto settled = dev.host->present_count();
     mouse_move_to(dev.mouse, 320, 200);
     ASSERT_TRUE(poll_until(dev, [&] { return dev.host->present_count() > settled; }));
@@ -251,7 +259,7 @@ TEST(WindowHost, TitleWheelAndAResizedWindow) {
     draw_rectangle(d, false, 0, 0, 639, 479);
     mouse_reset(dev.mouse);
     ASSERT_TRUE(poll_until(dev, [&] { return dev.host->present_count() >= 1; })) << "never presented";
-    poll_until(dev, [] { return false; }, 300ms);  // the server's own first events pass
+    wait_for_the_pointer(dev);  // the server's own first events pass
 
     // The wheel: a notch away from the user is +, towards is -, as many as notches; a
     // flipped wheel the other way round.

@@ -433,6 +433,37 @@ TEST(Dimensions, TextPointAtTheOrigin) {
     }
 }
 
+// A dimension drawn from its points takes the sizes of the dimension style its group 3
+// names, the header's where the style gives none or is not there.
+TEST(Dimensions, SizesOfTheirDimensionStyle) {
+    const std::string tables = dxf_lines({"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "DIMSTYLE", "70", "1",
+                                          "0", "DIMSTYLE", "105", "27", "100", "AcDbDimStyleTableRecord", "2", "BIG",
+                                          "70", "0", "40", "3", "41", "1", "140", "0.5", "271", "1", "0", "ENDTAB", "0",
+                                          "ENDSEC"});
+    struct Case {
+        const char* style;
+        double arrow, height;
+        const char* text;
+    };
+    // BIG: arrows 1 x 3, text 0.5 x 3, one decimal; otherwise the header's 0.5 x 2, 0.25 x 2, two.
+    const Case cases[] = {{"BIG", 3, 1.5, "10.0"}, {"Standard", 1, 0.5, "10.00"}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto recs = records_of(kDimHeader + tables,
+                                     dxf_lines({"0", "DIMENSION", "8", "0", "2", "*D1", "3", c.style, "10", "20", "20",
+                                                "30", "11", "15", "21", "30.5", "70", "32", "13", "10", "23", "20",
+                                                "14", "20", "24", "20"}),
+                                     dir);
+        const auto arrows = solids(recs);
+        ASSERT_EQ(arrows.size(), 2u) << c.style;
+        EXPECT_NEAR(arrow_of(arrows[0]).length, c.arrow, 1e-5) << c.style;
+        const auto t = texts(recs);
+        ASSERT_EQ(t.size(), 1u) << c.style;
+        EXPECT_NEAR(t[0].height, c.height, 1e-6) << c.style;
+        EXPECT_EQ(field_string(t[0].text), c.text) << c.style;
+    }
+}
+
 // A dimension whose block was written is drawn through it, inserted as it stands; one whose
 // block is empty or missing, and every one under -E, from its points.
 TEST(Dimensions, ThroughTheirBlockWhenItHasSomething) {
@@ -500,6 +531,29 @@ TEST(Dimensions, OtherKindsMeasureWhatTheyShow) {
         EXPECT_EQ(field_string(t[0].text), c.text) << c.label;
         EXPECT_EQ(solids(recs).size(), c.arrows) << c.label;
     }
+}
+
+// An arc length dimension is read as a dimension: through its block, or, without one, from its
+// points by its type (the first group 70; its own subclass brings another).
+TEST(Dimensions, ArcDimensionAsADimension) {
+    const std::string blocks = dxf_lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", "*D4", "70",
+                                          "1", "10", "0", "20", "0", "0", "ARC", "8", "0", "10", "0", "20", "0",
+                                          "40", "5", "50", "0", "51", "90", "0", "ENDBLK", "0", "ENDSEC"});
+    const std::string arc_dimension =
+        dxf_lines({"0", "ARC_DIMENSION", "8", "0", "100", "AcDbDimension", "2", "*D4", "10", "3", "20", "3", "70",
+                   "37", "42", "7.85", "100", "AcDbArcDimension", "13", "5", "23", "0", "14", "0", "24", "5", "15",
+                   "0", "25", "0", "70", "0"});
+    {
+        TempDir dir;
+        const auto recs = records_of(kDimHeader + blocks, arc_dimension, dir, {});
+        ASSERT_EQ(kinds(recs), (std::vector<int>{9}));
+        EXPECT_EQ(field_string(decode_insert(recs[0].body.data()).block_name), "*D4");
+    }
+    const auto recs = records_of(arc_dimension);
+    EXPECT_EQ(texts(recs).size(), 1u);
+    EXPECT_EQ(solids(recs).size(), 2u);
+    const std::vector<int> k = kinds(recs);
+    EXPECT_EQ(std::count(k.begin(), k.end(), 5), 1) << "the dimension arc, not a linear dimension's line";
 }
 
 // A table is its block inserted at its point and turned to its direction; without its block

@@ -270,6 +270,35 @@ TEST(Spline, ControlPointsKnotsAndWeightsThroughTheConverter) {
     for (const VertexRecord& v : records[0].vertices) EXPECT_NEAR(distance(v.x, v.y), 10.0, 1e-4);
 }
 
+// A HELIX is its spline: the groups of its own subclass after it change nothing of the curve.
+TEST(Spline, HelixIsDrawnAsItsSpline) {
+    const std::vector<std::string> spline = {"100", "AcDbSpline", "70", "12", "71", "2", "72", "6", "73", "3",
+                                             "40", "0", "40", "0", "40", "0", "40", "1", "40", "1", "40", "1",
+                                             "41", "1", "41", "0.7071067811865476", "41", "1", "10", "10", "20",
+                                             "0", "30", "0", "10", "10", "20", "10", "30", "0", "10", "0", "20",
+                                             "10", "30", "0"};
+    std::vector<std::string> as_spline = {"0", "SPLINE", "8", "ARCS"}, as_helix = {"0", "HELIX", "8", "ARCS"};
+    as_spline.insert(as_spline.end(), spline.begin(), spline.end());
+    as_helix.insert(as_helix.end(), spline.begin(), spline.end());
+    for (const char* g : {"100", "AcDbHelix", "90", "29", "91", "63", "10", "0", "20", "0", "30", "0", "11", "10",
+                          "21", "0", "31", "0", "12", "0", "22", "0", "32", "1", "40", "10", "41", "0.25", "42",
+                          "1", "290", "1", "280", "1"})
+        as_helix.push_back(g);
+    auto joined = [](const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& l : lines) text += l + "\n";
+        return text;
+    };
+    const auto expected = entity_records(joined(as_spline));
+    const auto records = entity_records(joined(as_helix));
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].vertices.size(), expected[0].vertices.size());
+    for (std::size_t i = 0; i < records[0].vertices.size(); ++i) {
+        EXPECT_EQ(records[0].vertices[i].x, expected[0].vertices[i].x) << i;
+        EXPECT_EQ(records[0].vertices[i].y, expected[0].vertices[i].y) << i;
+    }
+}
+
 TEST(MText, LinesWithoutTheirFormatting) {
     struct Case {
         const char* text;
@@ -284,7 +313,12 @@ TEST(MText, LinesWithoutTheirFormatting) {
         {"back\\\\slash \\{braces\\}", {"back\\slash {braces}"}},
         {"\\LUnder\\l \\OOver\\o \\KStrike\\k", {"Under Over Strike"}},
         {"\\A1;\\pxi-3,l3,t4;\\T1.2;\\Q15;\\W0.8;set", {"set"}},
-        {"1\\S1^2; in", {"11/2 in"}},
+        // A stack is set off from the text before it (this case read "11/2 in", eleven halves).
+        {"1\\S1^2; in", {"1 1/2 in"}},
+        {"75\\S0^ -0.05;", {"75 0/-0.05"}},
+        {"5'-6\\H0.75x;\\S1/2;\\H1x;\"", {"5'-6 1/2\""}},
+        {"x \\S1#4;", {"x 1/4"}},
+        {"\\S3/4;", {"3/4"}},
         {"90\\U+00B0 \\U+00B1", {"90\xF8 \xF1"}},
         {"caf\xC3\xA9 \xC2\xB0", {"caf\x82 \xF8"}},
         {"keep \xB0 single bytes", {"keep \xB0 single bytes"}},
