@@ -66,6 +66,8 @@ struct DxfReader {
     // Some block holds an entity of colour or line type BYBLOCK: from then on an INSERT's
     // style names its layer.
     bool byblock_seen = false;
+    // A block holds an entity on layer "0", drawn on the layer of each insert placing it.
+    bool layer0_seen = false;
 
     // Shorthands for the readers.
     bool next() { return tokens.read_token(); }

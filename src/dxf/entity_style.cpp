@@ -21,7 +21,7 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 void DxfReader::begin_entity(RecordWriter& out) {
     // Most entities leave it as it was made: it is made again only when one changed it.
     if (entity.styled || entity.discard) entity = EntityInProgress{};
-    entity.layer_for_inserts = byblock_seen;
+    entity.layer_for_inserts = byblock_seen || layer0_seen;
     groups = EntityGroups{};
     out.begin_entity(&entity);
 }
@@ -57,9 +57,13 @@ void DxfReader::take_style_value(int code) {
             }
             return;
         case 8:
-            // Kept only for an INSERT's style, which names it once a block holds BYBLOCK.
-            if (groups.layer || !entity.layer_for_inserts) return;
+            // Kept only for an INSERT's style, which names it once a block holds BYBLOCK or an
+            // entity on layer "0". An insert on "0" passes the enclosing layer on, as the empty
+            // name does, so it is named only when BYBLOCK needs it.
+            if (groups.layer) return;
             groups.layer = true;
+            if (in_block && trimmed(v) == "0") layer0_seen = true;
+            if (!entity.layer_for_inserts || (!byblock_seen && trimmed(v) == "0")) return;
             entity.styled = true;
             set_field(entity.layer, v);
             return;

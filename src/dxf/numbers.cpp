@@ -104,6 +104,8 @@ bool all_digits(std::uint64_t w, int count) {
 
 double parse_double_padded(const char* text, std::size_t size) {
     if constexpr (std::endian::native == std::endian::little) {
+        // A third of a drawing's numbers are "0.000000": one comparison for them.
+        if (size == 8 && load8(text) == 0x3030303030302E30ULL) return 0.0;
         const char* p = text;
         std::size_t n = size;
         const bool negative = n > 0 && *p == '-';

@@ -82,9 +82,15 @@ const LayerEntry& layer_row(const RenderContext& ctx, std::string_view layer_nam
 
 }  // namespace
 
-void insert_block_style(const RenderContext& ctx, std::int16_t& colour, std::uint16_t& mask) {
-    bool hidden = false;  // an insert is drawn whatever its layer: only its colour counts here
-    const LayerEntry& row = layer_row(ctx, field_string(ctx.entity_style.layer), hidden);
+void insert_block_style(RenderContext& ctx, std::int16_t& colour, std::uint16_t& mask) {
+    bool hidden = false;  // an insert is drawn whatever its layer: its layer-"0" entities hide
+    const std::string_view named = field_string(ctx.entity_style.layer);
+    // An insert on "0" (or not named) inside a block lies on the layer that block's layer-"0"
+    // entities are on, and passes it on to its own.
+    const bool on_zero = named.empty() || named == "0";
+    if (!on_zero) set_field(ctx.block_layer, named);
+    const std::string_view layer = on_zero && ctx.block_layer[0] ? field_string(ctx.block_layer) : named;
+    const LayerEntry& row = layer_row(ctx, layer, hidden);
     style_on_row(ctx, ctx.entity_style, row, colour, mask);
 }
 
@@ -94,6 +100,8 @@ int select_layer(RenderContext& ctx, std::string_view layer_name) {
         ctx.canvas->set_colour(15);
         return 1;
     }
+    // Inside a block an entity on layer "0" is drawn on the insert's layer.
+    if (ctx.block_layer[0] && (layer_name.empty() || layer_name == "0")) layer_name = field_string(ctx.block_layer);
     bool hidden = false;
     const LayerEntry& row = layer_row(ctx, layer_name, hidden);
     if (hidden) return 0;

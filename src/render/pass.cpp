@@ -29,6 +29,7 @@ void reset_entity_style(RenderContext& ctx) {
     ctx.entity_style = StyleRecord{};
     ctx.block_colour = DEFAULT_LAYER_COLOUR;
     ctx.block_line_style = MASK_SOLID;
+    ctx.block_layer[0] = '\0';
 }
 
 }  // namespace
@@ -432,12 +433,15 @@ void draw_placed_insert(RenderContext& ctx, const InsertRecord& insert, const In
         StyleRecord style;
         std::int16_t colour;
         std::uint16_t line_style;
+        std::array<char, 32> layer;
         ~KeepStyle() {
             ctx.entity_style = style;
             ctx.block_colour = colour;
             ctx.block_line_style = line_style;
+            std::copy(layer.begin(), layer.end(), ctx.block_layer);
         }
-    } keep{ctx, ctx.entity_style, ctx.block_colour, ctx.block_line_style};
+    } keep{ctx, ctx.entity_style, ctx.block_colour, ctx.block_line_style, {}};
+    std::copy(std::begin(ctx.block_layer), std::end(ctx.block_layer), keep.layer.begin());
     insert_block_style(ctx, ctx.block_colour, ctx.block_line_style);
     const PointF base = block_base_point(ctx, insert);
     const int columns = std::max<int>(insert.columns, 1), rows = std::max<int>(insert.rows, 1);

@@ -161,6 +161,9 @@ struct RenderContext {
     StyleRecord entity_style;
     std::int16_t block_colour = 15;
     std::uint16_t block_line_style = 0xFFFF;
+    // The layer the entities of layer "0" in the block being drawn are on: that of the
+    // innermost enclosing insert not itself on "0"; empty for the entities of "out.rdx".
+    char block_layer[32]{};
     // The line-style mask in force for the entity being drawn: the layer's, or under -E the
     // one the pass found. An outline drawn unbroken for a fill puts it back afterwards.
     std::uint16_t line_style = 0xFFFF;

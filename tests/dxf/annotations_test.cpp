@@ -486,8 +486,11 @@ TEST(Dimensions, ThroughTheirBlockWhenItHasSomething) {
         TempDir dir;
         const auto recs = records_of(kDimHeader + blocks, linear_dimension(c.block, ""), dir, c.flags);
         if (c.inserted) {
-            ASSERT_EQ(kinds(recs), (std::vector<int>{9})) << c.block;
-            const InsertRecord i = decode_insert(recs[0].body.data());
+            // The block's entities on layer "0" lie on the dimension's layer, so a style
+            // record naming DIMS comes first.
+            ASSERT_EQ(kinds(recs), (std::vector<int>{30, 9})) << c.block;
+            EXPECT_EQ(field_string(decode_style(recs[0].body.data()).layer), "DIMS") << c.block;
+            const InsertRecord i = decode_insert(recs[1].body.data());
             EXPECT_EQ(field_string(i.block_name), c.block);
             EXPECT_TRUE(i.x == 0 && i.y == 0 && i.x_scale == 1 && i.y_scale == 1 && i.rotation == 0);
         } else {

@@ -36,13 +36,15 @@ std::vector<Pen> pens(const RecordingCanvas& canvas) {
     return out;
 }
 
-// The layers of every case: "0" white, RED, DASH green and dashed, ICE blue and frozen.
+// The layers of every case: "0" white, RED, DASH green and dashed, ICE blue and frozen, OFF
+// yellow and off.
 const std::string kTables =
-    dxf_lines({"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER", "70", "4",
+    dxf_lines({"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER", "70", "5",
                "0", "LAYER", "2", "0", "70", "0", "62", "7", "6", "CONTINUOUS",
                "0", "LAYER", "2", "RED", "70", "0", "62", "1", "6", "CONTINUOUS",
                "0", "LAYER", "2", "DASH", "70", "0", "62", "3", "6", "DASHED",
                "0", "LAYER", "2", "ICE", "70", "1", "62", "5", "6", "CONTINUOUS",
+               "0", "LAYER", "2", "OFF", "70", "0", "62", "-2", "6", "CONTINUOUS",
                "0", "ENDTAB", "0", "ENDSEC"});
 
 std::string line(std::initializer_list<std::string_view> groups) {
@@ -117,8 +119,9 @@ TEST(EntityStyle, OwnByLayerAndByBlock) {
          insert("B", {"8", "RED", "62", "5", "6", "DOT"}), {{9, MASK_DOT}}, 1},
         {"BYBLOCK in an insert that is BYLAYER takes the insert's layer", block("B", byblock_line),
          insert("B", {"8", "DASH"}), {{10, MASK_DASHED}}, 1},
+        // The line lies on layer "0", so it takes the insert's layer DASH's dashes.
         {"a colour of its own inside a block wins over the insert's", block("B", line({"8", "0", "62", "1"})),
-         insert("B", {"8", "DASH", "62", "5"}), {red}, 1},
+         insert("B", {"8", "DASH", "62", "5"}), {{12, MASK_DASHED}}, 1},
         {"BYBLOCK through a BYBLOCK insert takes the outer insert's",
          block("INNER", byblock_line) + block("OUTER", insert("INNER", {"8", "0", "62", "0", "6", "BYBLOCK"})),
          insert("OUTER", {"8", "0", "62", "3"}), {green}, 1},
@@ -127,7 +130,9 @@ TEST(EntityStyle, OwnByLayerAndByBlock) {
          2},
         {"the insert's style is put back after its block", block("B", line({"8", "0", "62", "1"})),
          line({"8", "DASH", "62", "5"}) + insert("B", {"8", "DASH", "62", "5"}) + line({"8", "RED", "62", "5"}),
-         {{9, MASK_DASHED}, red, blue}, 1},
+         // The block's line on "0" is on the insert's layer DASH; the insert's style names that
+         // layer, so the line after it needs a style record of its own again.
+         {{9, MASK_DASHED}, {12, MASK_DASHED}, blue}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,6 +141,46 @@ TEST(EntityStyle, OwnByLayerAndByBlock) {
         if (!d.rdx) continue;
         EXPECT_EQ(d.draw(), c.drawn);
         EXPECT_EQ(d.style_records(), c.style_records);
+    }
+}
+
+// A block's entities on layer "0" lie on the layer of the insert placing them: its colour,
+// line type and visibility; an insert on "0" passes its enclosing insert's layer on.
+TEST(EntityStyle, LayerZeroInBlocksTakesTheInsertsLayer) {
+    const Pen red{12, MASK_SOLID}, green_dashed{10, MASK_DASHED}, white{15, MASK_SOLID};
+    struct Case {
+        const char* what;
+        std::string blocks, entities;
+        std::vector<Pen> drawn;
+    };
+    const std::string zero_line = line({"8", "0"});
+    const Case cases[] = {
+        {"inserted on a red layer: red", block("B", zero_line), insert("B", {"8", "RED"}), {red}},
+        {"inserted on a dashed layer: its colour and line type", block("B", zero_line), insert("B", {"8", "DASH"}),
+         {green_dashed}},
+        {"inserted on layer 0: white", block("B", zero_line), insert("B", {"8", "0"}), {white}},
+        {"an entity of its own layer keeps it", block("B", line({"8", "DASH"})), insert("B", {"8", "RED"}),
+         {green_dashed}},
+        {"inserted on an off layer: its layer-0 entities hide, its own-layer ones show",
+         block("B", zero_line + line({"8", "RED"})), insert("B", {"8", "OFF"}), {red}},
+        {"nested in an insert on an off layer: hidden too",
+         block("INNER", zero_line) + block("OUTER", insert("INNER", {"8", "0"})), insert("OUTER", {"8", "OFF"}),
+         {}},
+        {"nested: an inner insert on 0 passes the outer insert's layer on",
+         block("INNER", zero_line) + block("OUTER", insert("INNER", {"8", "0"})), insert("OUTER", {"8", "RED"}),
+         {red}},
+        {"nested: an inner insert on its own layer gives its layer",
+         block("INNER", zero_line) + block("OUTER", insert("INNER", {"8", "DASH"}) + zero_line),
+         insert("OUTER", {"8", "RED"}), {green_dashed, red}},
+        {"the insert's layer ends with its block", block("B", zero_line),
+         insert("B", {"8", "RED"}) + line({"8", "0"}), {red, white}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        Drawing d(c.blocks, c.entities);
+        if (!d.rdx) continue;
+        EXPECT_EQ(d.draw(), c.drawn);
     }
 }
 
