@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dxf/dxf_reader.h"
+#include "dxf/entity_writers.h"
 #include "dxf/numbers.h"
 
 namespace zelk {
@@ -96,6 +97,9 @@ void read_text(DxfReader& r, RecordWriter& out) {
     rec.justification = 0;
     set_field(rec.style, "STANDARD");
     double extrusion[3] = {0, 0, 1};
+    double ax = 0, ay = 0;
+    bool align_point = false;
+    int vertical = 0;
     if (r.next()) {
         while (!r.is("0")) {
             const int code = parse_int(r.token());
@@ -117,7 +121,10 @@ void read_text(DxfReader& r, RecordWriter& out) {
                 case 30: rec.z = r.tokens.float_value(); break;
                 case 40: rec.height = r.tokens.float_value(); break;
                 case 50: rec.rotation = r.tokens.float_value(); break;
+                case 11: ax = parse_double(r.token()); align_point = true; break;
+                case 21: ay = parse_double(r.token()); align_point = true; break;
                 case 72: rec.justification = parse_int16(r.token()); break;
+                case 73: vertical = parse_int(r.token()); break;
                 case 210:
                 case 220:
                 case 230: extrusion[(code - 210) / 10] = parse_double(r.token()); break;
@@ -125,6 +132,17 @@ void read_text(DxfReader& r, RecordWriter& out) {
             }
             if (!r.next()) break;
         }
+    }
+    // A justified text stands by its alignment point (11/21), as CAD programs place it: the
+    // start point a writer puts in 10/20 was measured with its own font, narrower than ours,
+    // and some writers put the alignment point there. Aligned and fitted texts (3, 5) and
+    // left-aligned ones on the base line run from the start point as ever.
+    const int horizontal = rec.justification;
+    if (align_point && ((horizontal != 0 && horizontal != 3 && horizontal != 5) || vertical != 0)) {
+        const Point2 start = aligned_text_start({ax, ay}, field_string(rec.text).size(), rec.height,
+                                                rec.rotation, horizontal, vertical);
+        rec.x = to_single(start.x);
+        rec.y = to_single(start.y);
     }
     if (const auto plane = extrusion_map(extrusion[0], extrusion[1], extrusion[2])) {
         apply_at_height(*plane, rec.x, rec.y, rec.z);

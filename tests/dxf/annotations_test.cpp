@@ -206,29 +206,43 @@ TEST(Attributes, InsertWithAVisibleAndAnInvisibleAttribute) {
 
 // An attribute with a justification stands by its alignment point (11/21), at one height a
 // character along its line as the fonts draw it; without one by its start point.
+// TEXT and ATTRIB alike (their vertical alignment is group 73 and 74).
 TEST(Attributes, AlignmentPointsPlaceTheText) {
     struct Case {
         const char* label;
-        std::string justification;
+        const char* horizontal;  // group 72, nullptr for none
+        const char* vertical;    // group 73 of a TEXT, 74 of an ATTRIB
+        bool alignment_point;    // 11/21 given
         float x, y;
     };
     // "ABCD" of height 2 is 8 long; the alignment point is (20, 10), the start point (1, 1).
     const Case cases[] = {
-        {"left, base line: the start point", dxf_lines({"72", "0", "74", "0"}), 1, 1},
-        {"centre", dxf_lines({"72", "1"}), 16, 10},
-        {"right", dxf_lines({"72", "2"}), 12, 10},
-        {"middle", dxf_lines({"72", "4"}), 16, 9},
-        {"top right", dxf_lines({"72", "2", "74", "3"}), 12, 8},
-        {"aligned: from the start point", dxf_lines({"72", "3"}), 1, 1},
+        {"left, base line: the start point", "0", "0", true, 1, 1},
+        {"centre", "1", nullptr, true, 16, 10},
+        {"right", "2", nullptr, true, 12, 10},
+        {"middle", "4", nullptr, true, 16, 9},
+        {"top right", "2", "3", true, 12, 8},
+        {"left, middle", "0", "2", true, 20, 9},
+        {"aligned: from the start point", "3", nullptr, true, 1, 1},
+        {"fitted: from the start point", "5", nullptr, true, 1, 1},
+        {"centre without an alignment point: the start point", "1", nullptr, false, 1, 1},
     };
-    for (const Case& c : cases) {
-        const auto recs = records_of(dxf_lines({"0", "ATTRIB", "8", "0", "10", "1", "20", "1", "40", "2", "1", "ABCD",
-                                                "2", "T", "70", "0"}) +
-                                     c.justification + dxf_lines({"11", "20", "21", "10"}));
-        ASSERT_EQ(recs.size(), 1u) << c.label;
-        const TextRecord t = decode_text(recs[0].body.data());
-        EXPECT_NEAR(t.x, c.x, 1e-4) << c.label;
-        EXPECT_NEAR(t.y, c.y, 1e-4) << c.label;
+    for (const char* entity : {"TEXT", "ATTRIB"}) {
+        const bool text = std::string_view(entity) == "TEXT";
+        for (const Case& c : cases) {
+            std::vector<std::string> lines = {"0", entity, "8", "0", "10", "1", "20", "1", "40", "2", "1", "ABCD"};
+            if (!text) lines.insert(lines.end(), {"2", "T", "70", "0"});
+            if (c.horizontal) lines.insert(lines.end(), {"72", c.horizontal});
+            if (c.vertical) lines.insert(lines.end(), {text ? "73" : "74", c.vertical});
+            if (c.alignment_point) lines.insert(lines.end(), {"11", "20", "21", "10"});
+            std::string dxf;
+            for (const std::string& l : lines) dxf += l + "\n";
+            const auto recs = records_of(dxf);
+            ASSERT_EQ(recs.size(), 1u) << entity << ": " << c.label;
+            const TextRecord t = decode_text(recs[0].body.data());
+            EXPECT_NEAR(t.x, c.x, 1e-4) << entity << ": " << c.label;
+            EXPECT_NEAR(t.y, c.y, 1e-4) << entity << ": " << c.label;
+        }
     }
 }
 
