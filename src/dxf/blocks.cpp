@@ -1,5 +1,7 @@
 // The BLOCKS section: one table entry and one block file per block.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -31,11 +33,13 @@ void write_block_file(DxfReader& r, std::size_t index) {
     const std::string name = block_file_name(field_string(e.name));
     const std::string path = r.block_directory + name;
     std::unique_ptr<std::FILE, FileCloser> file(create_block_file(path));
+    const int open_error = errno;
     if (file) {
         e.file_written = true;  // from here on the exit routine removes it, whatever happens
     } else {
         // Read the block's entities all the same, so the reading stays in step, but keep none.
-        std::fprintf(r.console, "\nCan't open %s for writing! The block is not shown.", name.c_str());
+        std::fprintf(r.console, "\nCan't open %s for writing! %s. The block is not shown.", name.c_str(),
+                     std::strerror(open_error));
     }
     // A failed write throws WriteFailure: a full disk ends the run with one message.
     RecordWriter out(file.get(), name);

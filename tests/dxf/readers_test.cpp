@@ -1,7 +1,9 @@
 // The section and entity readers on small hand-written DXF fragments.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "dxf/dxf_reader.h"
 #include "support/dxf_fixtures.h"
@@ -756,7 +758,11 @@ TEST(BlocksReader, BlockFileThatCannotBeCreatedKeepsTheReadingInStep) {
     const Converted c = convert_text(text, dir);
     EXPECT_EQ(c.exit_code, -1);
     EXPECT_FALSE(c.tables.blocks.entries[0].file_written);
-    EXPECT_NE(c.console.find("Can't open DOOR.blx for writing!"), std::string::npos) << c.console;
+    // The reason is said: a directory stands where the file would be made.
+    EXPECT_NE(c.console.find(std::string("Can't open DOOR.blx for writing! ") + std::strerror(EEXIST) +
+                             ". The block is not shown."),
+              std::string::npos)
+        << c.console;
     EXPECT_EQ(kinds(split_records(c.records)), (std::vector<int>{4, 10}));
 }
 
