@@ -20,24 +20,20 @@
 #include <vector>
 
 #include "support/png_reader.h"
+#include "support/shell_quote.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using zelk::test::TempDir;
+using zelk::test::quoted;
 
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
 }
 
 bool have_tool(const std::string& name) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/shell_quote.h"
 #include "support/temp_dir.h"
 
 namespace zelk {
@@ -24,10 +25,6 @@ inline std::string lines(std::initializer_list<std::string_view> ls) {
     return s;
 }
 
-inline std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using test::quoted;
 
 }  // namespace zelk

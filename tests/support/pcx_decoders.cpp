@@ -5,15 +5,11 @@
 #include <iterator>
 #include <sstream>
 
+#include "support/shell_quote.h"
+
 namespace zelk::test {
 
 namespace {
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 std::string imagemagick(const std::string& pcx, const std::string& ppm) {
     return "convert " + quoted(pcx) + " -depth 8 " + quoted("ppm:" + ppm);
