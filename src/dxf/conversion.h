@@ -68,6 +68,8 @@ struct DxfReader {
     bool byblock_seen = false;
     // A block holds an entity on layer "0", drawn on the layer of each insert placing it.
     bool layer0_seen = false;
+    // Some layer of the table is frozen: an entity's layer is then looked up for it.
+    bool frozen_layer_seen = false;
 
     // Shorthands for the readers.
     bool next() { return tokens.read_token(); }

@@ -1,4 +1,5 @@
 // The groups every entity may hold whatever its type: colour, line type, layer and space.
+#include <algorithm>
 #include <cctype>
 
 #include "dxf/dxf_reader.h"
@@ -14,6 +15,17 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
         if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
             return false;
     return true;
+}
+
+// Whether `name` is a layer the drawing froze (its inserts are not drawn, not even their
+// blocks' entities on other layers).
+bool layer_is_frozen(const LayerTable& t, std::string_view name) {
+    const int rows = std::min<int>(t.layer_count, int(t.entries.size()));
+    for (int i = 0; i < rows; ++i) {
+        const LayerEntry& e = t.entries[std::size_t(i)];
+        if (e.frozen && field_string(e.name) == name.substr(0, sizeof e.name)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -63,6 +75,8 @@ void DxfReader::take_style_value(int code) {
             if (groups.layer) return;
             groups.layer = true;
             if (in_block && trimmed(v) == "0") layer0_seen = true;
+            // An insert on a frozen layer is named, so the pass can leave it out whole.
+            if (frozen_layer_seen && !entity.layer_for_inserts && layer_is_frozen(tables.layers, v)) entity.layer_for_inserts = true;
             if (!entity.layer_for_inserts || (!byblock_seen && trimmed(v) == "0")) return;
             entity.styled = true;
             set_field(entity.layer, v);

@@ -64,8 +64,12 @@ void read_layer_entry(DxfReader& r) {
             e.colour = dxf_colour_to_palette(c == INT_MIN ? 0 : (c < 0 ? -c : c));
         } else if (code == 70 && !flagged) {
             flagged = true;
-            // A frozen layer (bit 1) is hidden as a layer that is off is.
-            if (parse_int(value) & 1) e.visible = 0;
+            // A frozen layer (bit 1) is hidden as a layer that is off is, and its inserts with it.
+            if (parse_int(value) & 1) {
+                e.visible = 0;
+                e.frozen = 1;
+                r.frozen_layer_seen = true;
+            }
         } else if (code == 6 && !typed) {
             typed = true;
             set_field(e.linetype, value);

@@ -28,6 +28,10 @@ struct LayerEntry {
     std::int16_t colour = 0;
     char linetype[32]{};
     std::int16_t visible = 0;
+    // Frozen in the drawing (and so not visible): an insert on it is not drawn at all, where
+    // one on a layer that is only off still draws its block's entities of other layers.
+    // Switching the layer in the layer control ends it.
+    std::int16_t frozen = 0;
 };
 
 struct LayerTable {

@@ -82,8 +82,10 @@ const LayerEntry& layer_row(const RenderContext& ctx, std::string_view layer_nam
 
 }  // namespace
 
-void insert_block_style(RenderContext& ctx, std::int16_t& colour, std::uint16_t& mask) {
-    bool hidden = false;  // an insert is drawn whatever its layer: its layer-"0" entities hide
+bool insert_block_style(RenderContext& ctx, std::int16_t& colour, std::uint16_t& mask) {
+    // An insert on a layer that is off is drawn all the same: its layer-"0" entities hide. On
+    // a layer the drawing froze nothing of it is drawn.
+    bool hidden = false;
     const std::string_view named = field_string(ctx.entity_style.layer);
     // An insert on "0" (or not named) inside a block lies on the layer that block's layer-"0"
     // entities are on, and passes it on to its own.
@@ -91,7 +93,9 @@ void insert_block_style(RenderContext& ctx, std::int16_t& colour, std::uint16_t&
     if (!on_zero) set_field(ctx.block_layer, named);
     const std::string_view layer = on_zero && ctx.block_layer[0] ? field_string(ctx.block_layer) : named;
     const LayerEntry& row = layer_row(ctx, layer, hidden);
+    if (hidden && row.frozen && !ctx.flags.entities_only && field_is(row.name, layer)) return false;
     style_on_row(ctx, ctx.entity_style, row, colour, mask);
+    return true;
 }
 
 int select_layer(RenderContext& ctx, std::string_view layer_name) {

@@ -30,7 +30,8 @@ int select_layer(RenderContext& ctx, std::string_view layer_name);
 // The colour and line-style mask the block of the INSERT about to be drawn gives its BYBLOCK
 // entities: the insert's own style in force, its layer the style record's. It sets the layer
 // the block's layer-"0" entities are drawn on (block_layer), which the caller puts back.
-void insert_block_style(RenderContext& ctx, std::int16_t& colour, std::uint16_t& mask);
+// False for an insert on a frozen layer: it is not drawn.
+bool insert_block_style(RenderContext& ctx, std::int16_t& colour, std::uint16_t& mask);
 
 // A flood fill stops only at a closed outline: drawn in a layer's dashes, the outline lets
 // the fill run out through its gaps over the whole screen. So an outline about to be filled

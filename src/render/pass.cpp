@@ -442,7 +442,7 @@ void draw_placed_insert(RenderContext& ctx, const InsertRecord& insert, const In
         }
     } keep{ctx, ctx.entity_style, ctx.block_colour, ctx.block_line_style, {}};
     std::copy(std::begin(ctx.block_layer), std::end(ctx.block_layer), keep.layer.begin());
-    insert_block_style(ctx, ctx.block_colour, ctx.block_line_style);
+    if (!insert_block_style(ctx, ctx.block_colour, ctx.block_line_style)) return;
     const PointF base = block_base_point(ctx, insert);
     const int columns = std::max<int>(insert.columns, 1), rows = std::max<int>(insert.rows, 1);
     double c = 1, s = 0;

@@ -125,7 +125,9 @@ void on_press(PopupContext& ctx, LayerWindow& w, int px, int py) {
         if (!layer_check_contains(px, py, check)) continue;
         mouse_hide(ctx.devices.mouse);
         check.state = std::int16_t(toggle_layer_check(d, check));
-        w.layers.entries[std::size_t(w.first() + n)].visible = check.state;
+        LayerEntry& row = w.layers.entries[std::size_t(w.first() + n)];
+        row.visible = check.state;
+        row.frozen = 0;  // the user's choice now: on, or off as any layer is
         w.changed = 1;
         mouse_show(ctx.devices.mouse);
     }

@@ -280,5 +280,38 @@ TEST(FrozenLayers, AreHiddenUntilSwitchedOn) {
     EXPECT_EQ(d.draw(), (std::vector<Pen>{{9, MASK_SOLID}, {12, MASK_SOLID}}));
 }
 
+// An insert on a frozen layer is left out whole, its block's lines on other layers too, until
+// the layer is switched on; one on a layer that is only off still draws those lines.
+TEST(FrozenLayers, InsertOnOneIsNotDrawnAtAll) {
+    ScratchDirectory dir;
+    // C holds its own RED line and an insert of B on the frozen layer.
+    const std::string blocks = block("B", line({"8", "RED"}) + line({"8", "0"})) +
+                               block("C", line({"8", "RED"}) + insert("B", {"8", "ICE"}));
+    struct Case {
+        const char* what;
+        std::string entities;
+        std::vector<Pen> drawn;
+    };
+    const Pen red{12, MASK_SOLID}, white{15, MASK_SOLID};
+    const Case cases[] = {
+        {"on a frozen layer: nothing", insert("B", {"8", "ICE"}), {}},
+        {"nested on a frozen layer: only the enclosing block's line", insert("C", {"8", "0"}), {red}},
+        {"on a layer that is off: the block's RED line", insert("B", {"8", "OFF"}), {red}},
+        {"on a shown layer: both lines", insert("B", {"8", "0"}), {red, white}},
+    };
+    for (const Case& c : cases) {
+        Drawing d(blocks, c.entities);
+        ASSERT_NE(d.rdx, nullptr) << c.what;
+        EXPECT_EQ(d.draw(), c.drawn) << c.what;
+    }
+    Drawing d(blocks, insert("B", {"8", "ICE"}) + insert("B", {"8", "RED"}));
+    ASSERT_NE(d.rdx, nullptr);
+    EXPECT_EQ(d.draw(), (std::vector<Pen>{red, red})) << "the insert after the frozen one is drawn";
+    LayerEntry& ice = d.f.tables.layers.entries[3];
+    ice.visible = 1;  // what the layer control does when ICE is switched on
+    ice.frozen = 0;
+    EXPECT_EQ(d.draw(), (std::vector<Pen>{red, {9, MASK_SOLID}, red, red})) << "switched on";
+}
+
 }  // namespace
 }  // namespace zelk::test

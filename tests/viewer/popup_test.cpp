@@ -410,8 +410,10 @@ TEST_F(PopupFixture, AClickInsideAMarkSwitchesItsLayer) {
         PopupRig f;
         f.open(c.clicks + "wait 2\nshot $after.png nopointer\nkey x\n");
         LayerTable layers = make_layers(kThreeLayers);
+        layers.entries[1].frozen = 1;  // the hidden DOORS frozen in the drawing
         PopupContext ctx = f.context();
         EXPECT_EQ(layer_control(ctx, layers), c.result);
+        EXPECT_EQ(layers.entries[1].frozen, c.visible[1] ? 0 : 1) << "switched on, a frozen layer is thawed";
         const Shot s = f.shot("after.png");
         ASSERT_TRUE(s.ok);
         for (int n = 0; n < 3; ++n) {
