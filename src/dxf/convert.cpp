@@ -106,8 +106,8 @@ bool read_entity_of_type(DxfReader& r, RecordWriter& out) {
         case RecordKind::Ray: read_infinite_line(r, out, true); return true;
         case RecordKind::XLine: read_infinite_line(r, out, false); return true;
         case RecordKind::MLine: read_mline(r, out); return true;
-        case RecordKind::Wipeout:
-        case RecordKind::Image: read_image_frame(r, out); return true;
+        case RecordKind::Wipeout: read_image_frame(r, out, true); return true;
+        case RecordKind::Image: read_image_frame(r, out, false); return true;
         case RecordKind::AcadTable: read_table(r, out); return true;
         // Everything else, a SHAPE among them (it needs the compiled shape file its style
         // names, which a drawing does not carry), is passed over.

@@ -65,7 +65,7 @@ void read_attribute(DxfReader& reader, RecordWriter& out, bool definition);
 void read_3dface(DxfReader& reader, RecordWriter& out);
 void read_infinite_line(DxfReader& reader, RecordWriter& out, bool ray);
 void read_mline(DxfReader& reader, RecordWriter& out);
-void read_image_frame(DxfReader& reader, RecordWriter& out);
+void read_image_frame(DxfReader& reader, RecordWriter& out, bool wipeout);
 void read_table(DxfReader& reader, RecordWriter& out);
 // The VERTEX entities of a polygon mesh (`flags` 16; m by n vertices) or a polyface mesh
 // (`flags` 64) as the edges of their faces, up to and with the SEQEND in the current token.

@@ -31,6 +31,24 @@ void write_closed_outline(RecordWriter& out, const char (&layer)[32], const std:
     chain.finish();
 }
 
+// A Fill record that paints the area of the closed ring `points` in the background colour.
+void write_mask(RecordWriter& out, const char (&layer)[32], const std::vector<Point2>& points) {
+    FillHeader header;
+    std::copy(std::begin(layer), std::end(layer), header.layer);
+    header.colour = 0;
+    header.flags = FILL_MASK;
+    FillPayload payload;
+    payload.ring_sizes.push_back(std::int32_t(points.size()));
+    for (const Point2& p : points) {
+        payload.points.push_back(to_single(p.x));
+        payload.points.push_back(to_single(p.y));
+    }
+    std::vector<std::uint8_t> bytes;
+    encode_fill(header, payload, bytes);
+    out.write_kind(RecordKind::Fill);
+    out.write(bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 void read_infinite_line(DxfReader& r, RecordWriter& out, bool ray) {
@@ -114,7 +132,7 @@ void read_mline(DxfReader& r, RecordWriter& out) {
     for (std::size_t e = 0; e < elements; ++e) element_line(true, e);
 }
 
-void read_image_frame(DxfReader& r, RecordWriter& out) {
+void read_image_frame(DxfReader& r, RecordWriter& out, bool wipeout) {
     char layer[32]{};
     Point2 origin, u, v, size;
     std::vector<Point2> clip;
@@ -148,6 +166,9 @@ void read_image_frame(DxfReader& r, RecordWriter& out) {
         const double across = p.x + 0.5, up = size.y - 0.5 - p.y;
         frame.push_back({origin.x + u.x * across + v.x * up, origin.y + u.y * across + v.y * up});
     }
+    // A wipeout hides what was drawn before it inside its frame: the frame's area filled in
+    // the background, then the frame.
+    if (wipeout && frame.size() >= 3) write_mask(out, layer, frame);
     write_closed_outline(out, layer, frame);
 }
 

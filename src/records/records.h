@@ -136,8 +136,10 @@ constexpr std::size_t kVertexRecordSize = 18, kLineRecordSize = 56, kCircleRecor
 // (x1, y1, x2, y2 floats). The rings together bound the hatched area by the even-odd rule.
 // FILL_SOLID: the area is filled in its colour when fill display is on and fast display off,
 // and outlined otherwise. FILL_OUTLINE: the rings are drawn as lines (a pattern too dense to
-// draw). The pieces are drawn as lines in every case.
-constexpr std::int16_t FILL_SOLID = 1, FILL_OUTLINE = 2;
+// draw). The pieces are drawn as lines in every case. FILL_MASK: a wipeout, the area filled
+// in the background (palette entry 0) when fill display is on and fast display off, so that
+// it hides what was drawn before it, and nothing drawn otherwise.
+constexpr std::int16_t FILL_SOLID = 1, FILL_OUTLINE = 2, FILL_MASK = 4;
 // Bounds of one record, so that no hatch can make a record the pass cannot hold: what the
 // converter keeps of a larger hatch, and what a reader takes a larger count in a file for.
 constexpr std::int32_t FILL_MAX_RINGS = 10'000, FILL_MAX_POINTS = 100'000, FILL_MAX_LINES = 20'000;

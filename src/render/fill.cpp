@@ -48,8 +48,13 @@ void draw_rings(RenderContext& ctx, const FillPayload& f) {
 
 void draw_fill(RenderContext& ctx, const FillHeader& h, const FillPayload& f) {
     if (!select_layer(ctx, field_string(h.layer))) return;
-    // Under -E everything is white, a hatch's own colour too.
-    if (h.colour >= 0 && h.colour <= 15 && !ctx.flags.entities_only) {
+    const bool mask = (h.flags & FILL_MASK) != 0;
+    if (mask && (!ctx.flags.has(DISPLAY_FILL) || ctx.flags.has(DISPLAY_FAST))) return;
+    // Under -E everything is white, a hatch's own colour too; a mask is the background always.
+    if (mask) {
+        ctx.entity_colour = 0;
+        ctx.canvas->set_colour(0);
+    } else if (h.colour >= 0 && h.colour <= 15 && !ctx.flags.entities_only) {
         ctx.entity_colour = h.colour;
         ctx.canvas->set_colour(h.colour);
     }
@@ -58,8 +63,9 @@ void draw_fill(RenderContext& ctx, const FillHeader& h, const FillPayload& f) {
     if (!found || !ctx.canvas->may_show(box[0], box[1], box[2], box[3])) return;
 
     const bool solid = (h.flags & FILL_SOLID) != 0;
-    const bool fill = solid && ctx.flags.has(DISPLAY_FILL) && !ctx.flags.has(DISPLAY_FAST);
-    const bool outline = solid || (h.flags & FILL_OUTLINE) != 0;
+    const bool fill = mask || (solid && ctx.flags.has(DISPLAY_FILL) && !ctx.flags.has(DISPLAY_FAST));
+    // A mask's outline in the background would cut through what lies under its edge.
+    const bool outline = !mask && (solid || (h.flags & FILL_OUTLINE) != 0);
     const bool lines = f.lines.size() >= 4;
     if (fill || lines) outline_unbroken(ctx);
     if (outline) draw_rings(ctx, f);

@@ -632,22 +632,33 @@ TEST(MLines, ElementsAtTheirOffsets) {
 }
 
 // WIPEOUT and IMAGE are drawn as their frames: the clip boundary (pixels from the top left)
-// or, without one, the whole image, carried by the pixel vectors.
+// or, without one, the whole image, carried by the pixel vectors. A wipeout's frame comes
+// after a mask of the same ring, filled in the background.
 TEST(Frames, WipeoutAndImageFrames) {
     const auto recs = records_of(
         dxf_lines({"0", "WIPEOUT", "8", "0", "10", "10", "20", "20", "11", "4", "21", "0", "12", "0", "22", "2", "13",
                    "1", "23", "1", "71", "1", "91", "2", "14", "-0.5", "24", "-0.5", "14", "0.5", "24", "0.5",
                    "0", "IMAGE", "8", "0", "10", "0", "20", "0", "11", "0.5", "21", "0", "12", "0", "22", "0.5", "13",
                    "100", "23", "50"}));
-    ASSERT_EQ(kinds(recs), (std::vector<int>{2, 2}));
+    ASSERT_EQ(kinds(recs), (std::vector<int>{33, 2, 2}));
     auto corners = [](const Record& r) {
         std::set<std::pair<float, float>> s;
         for (const VertexRecord& v : r.vertices) s.insert({v.x, v.y});
         return s;
     };
-    EXPECT_EQ(corners(recs[0]), (std::set<std::pair<float, float>>{{10, 20}, {14, 20}, {14, 22}, {10, 22}}));
-    EXPECT_EQ(corners(recs[1]), (std::set<std::pair<float, float>>{{0, 0}, {50, 0}, {50, 25}, {0, 25}}));
-    EXPECT_EQ(decode_polyline(recs[0].body.data()).flags & 1, 1);
+    const std::set<std::pair<float, float>> wipeout{{10, 20}, {14, 20}, {14, 22}, {10, 22}};
+    const FillHeader mask = decode_fill_header(recs[0].body.data());
+    EXPECT_EQ(mask.flags, FILL_MASK);
+    EXPECT_EQ(mask.colour, 0);
+    FillPayload ring;
+    decode_fill_payload(mask, recs[0].body.data() + kFillHeaderSize, ring);
+    ASSERT_EQ(ring.ring_sizes, (std::vector<std::int32_t>{4}));
+    std::set<std::pair<float, float>> masked;
+    for (std::size_t i = 0; i + 1 < ring.points.size(); i += 2) masked.insert({ring.points[i], ring.points[i + 1]});
+    EXPECT_EQ(masked, wipeout);
+    EXPECT_EQ(corners(recs[1]), wipeout);
+    EXPECT_EQ(corners(recs[2]), (std::set<std::pair<float, float>>{{0, 0}, {50, 0}, {50, 25}, {0, 25}}));
+    EXPECT_EQ(decode_polyline(recs[1].body.data()).flags & 1, 1);
 }
 
 // Hostile counts and indexes take no more than the vertices given, and the reading stays in

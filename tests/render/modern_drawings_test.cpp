@@ -379,6 +379,46 @@ TEST(Hatches, SolidHatchFillsTheRingAndLeavesItsIslandClear) {
     }
 }
 
+// A wipeout hides what was drawn before it inside its frame, as CAD programs show it, when
+// fill is on and fast display off; its frame and what comes after it stay drawn. With fill
+// off, or fast display, or on a layer that is off, it hides nothing.
+TEST(Wipeouts, HideWhatWasDrawnBeforeThemWhenFillIsOn) {
+    auto line = [](double x1, double y1, double x2, double y2) {
+        return dxf_lines({"0", "LINE", "8", "0", "10", std::to_string(x1), "20", std::to_string(y1), "11",
+                          std::to_string(x2), "21", std::to_string(y2)});
+    };
+    // The whole of a one-pixel image 20 units a side at (40, 40).
+    auto wipeout = [](const char* layer) {
+        return dxf_lines({"0", "WIPEOUT", "8", layer, "10", "40", "20", "40", "11", "20", "21", "0", "12", "0", "22",
+                          "20", "13", "1", "23", "1"});
+    };
+    struct Case {
+        const char* label;
+        const char* layer;
+        std::uint8_t flags;
+        int under;  // what shows of the earlier line inside the frame
+    };
+    const Case cases[] = {
+        {"fill on", "0", DISPLAY_FILL, 0},
+        {"fill off", "0", 0, 15},
+        {"fill on, fast display", "0", DISPLAY_FILL | DISPLAY_FAST, 15},
+        {"fill on, the wipeout's layer off", "OFF", DISPLAY_FILL, 15},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        Drawn d(gen_drawing(gen_tables({{"0", 7}, {"OFF", -7}}),
+                            line(0, 50, 100, 50) + wipeout(c.layer) + line(50, 0, 50, 100)),
+                c.flags);
+        d.draw({0, 0, 100, 100});
+        EXPECT_EQ(pixel_of(d, 45, 50), c.under) << c.label << ": the earlier line inside the frame";
+        EXPECT_EQ(pixel_of(d, 55, 50), c.under) << c.label;
+        EXPECT_EQ(pixel_of(d, 20, 50), 15) << c.label << ": the earlier line outside the frame";
+        EXPECT_EQ(pixel_of(d, 50, 45), 15) << c.label << ": the later line";
+        if (std::string_view(c.layer) == "0")
+            EXPECT_EQ(pixel_of(d, 40, 45), 15) << c.label << ": the frame";
+    }
+}
+
 // ANSI31 lines run across the hatch up to its boundary and not a pixel beyond, and its
 // boundary itself is not drawn: the rows inside all hold ink, none outside does.
 TEST(Hatches, PatternLinesStopAtTheBoundary) {
