@@ -358,9 +358,10 @@ FileHandle open_block_file(const std::string& path) {
 }
 
 // Draws the block from the pass's cache, reading its file into the cache first when there is
-// room. False when the block is to be read from disk instead.
+// room. False when the block is to be read from disk instead. `missing` tells a block whose
+// file is missing or unreadable, which drew nothing.
 bool draw_cached_block(RenderContext& ctx, const std::string& name, const InsertTransform& tf,
-                       PassKind pass_kind) {
+                       PassKind pass_kind, bool& missing) {
     BlockFileCache& cache = ctx.block_cache;
     auto it = cache.entries.find(name);
     if (it == cache.entries.end()) {
@@ -380,7 +381,8 @@ bool draw_cached_block(RenderContext& ctx, const std::string& name, const Insert
     }
     switch (it->second.state) {
     case BlockFileCache::State::Missing:
-        return true;  // missing (always so under -E, and for anonymous blocks) or unreadable
+        missing = true;  // missing (always so under -E, and for anonymous blocks) or unreadable
+        return true;
     case BlockFileCache::State::TooLarge:
         return false;
     case BlockFileCache::State::Held:
@@ -398,15 +400,20 @@ bool draw_cached_block(RenderContext& ctx, const std::string& name, const Insert
 
 namespace {
 
-// One copy of an insert: its block drawn under `tf`. A missing or unreadable file is passed
-// over, and so is a block that inserts itself, one past MAX_INSERT_DEPTH, and any once the
-// block budget is spent.
-void draw_block_under(RenderContext& ctx, const InsertRecord& insert, const InsertTransform& tf, PassKind pass_kind) {
-    if (ctx.block_records_left <= 0 || stop_requested(ctx)) return;
-    if (ctx.open_blocks.size() >= std::size_t(MAX_INSERT_DEPTH)) return;
-    std::string name = block_file_name(field_string(insert.block_name));
-    if (std::find(ctx.open_blocks.begin(), ctx.open_blocks.end(), name) != ctx.open_blocks.end())
-        return;  // the block is being drawn further up: it inserts itself
+// Whether an insert of the block whose file is `name` may draw at all: not one past
+// MAX_INSERT_DEPTH, nor of a block that inserts itself.
+bool block_may_be_drawn(const RenderContext& ctx, const std::string& name) {
+    if (ctx.open_blocks.size() >= std::size_t(MAX_INSERT_DEPTH)) return false;
+    // A block being drawn further up inserts itself.
+    return std::find(ctx.open_blocks.begin(), ctx.open_blocks.end(), name) == ctx.open_blocks.end();
+}
+
+// One copy of an insert: the block whose file is `name` drawn under `tf`, once
+// block_may_be_drawn allowed it. A missing or unreadable file is passed over, and any block
+// once the budget is spent. False when the file is missing or unreadable: no further copy
+// draws anything either.
+bool draw_block_under(RenderContext& ctx, const std::string& name, const InsertTransform& tf, PassKind pass_kind) {
+    if (ctx.block_records_left <= 0 || stop_requested(ctx)) return true;
     // Pixels drawn outside block files are not the budget's business.
     if (ctx.open_blocks.empty()) ctx.block_work_mark = ctx.display.work;
     ctx.open_blocks.push_back(name);
@@ -414,12 +421,14 @@ void draw_block_under(RenderContext& ctx, const InsertRecord& insert, const Inse
         std::vector<std::string>& chain;
         ~Pop() { chain.pop_back(); }
     } pop{ctx.open_blocks};
-    if (ctx.block_cache.active && draw_cached_block(ctx, name, tf, pass_kind)) return;
+    bool missing = false;
+    if (ctx.block_cache.active && draw_cached_block(ctx, name, tf, pass_kind, missing)) return !missing;
     FileHandle file = open_block_file(ctx.block_directory + name);
-    if (!file) return;  // missing (always so under -E, and for anonymous blocks) or unreadable
+    if (!file) return false;  // missing (always so under -E, and for anonymous blocks) or unreadable
     RecordReader buffered(file.get(), BLOCK_READ_BUFFER);
     FileRecordSource reader{buffered};
     draw_block_records(ctx, reader, tf, pass_kind);
+    return true;
 }
 
 // An INSERT record, from "out.rdx" (no parent) or from a block drawn under `parent`: every
@@ -443,6 +452,10 @@ void draw_placed_insert(RenderContext& ctx, const InsertRecord& insert, const In
     } keep{ctx, ctx.entity_style, ctx.block_colour, ctx.block_line_style, {}};
     std::copy(std::begin(ctx.block_layer), std::end(ctx.block_layer), keep.layer.begin());
     if (!insert_block_style(ctx, ctx.block_colour, ctx.block_line_style)) return;
+    // Worked out once for every copy: a hostile array of millions of copies of a missing
+    // block or of one that inserts itself costs nothing per copy that draws nothing.
+    const std::string name = block_file_name(field_string(insert.block_name));
+    if (!block_may_be_drawn(ctx, name)) return;
     const PointF base = block_base_point(ctx, insert);
     const int columns = std::max<int>(insert.columns, 1), rows = std::max<int>(insert.rows, 1);
     double c = 1, s = 0;
@@ -456,13 +469,15 @@ void draw_placed_insert(RenderContext& ctx, const InsertRecord& insert, const In
             InsertRecord copy = insert;
             if (row != 0 || column != 0) {
                 // Each copy costs the budget, so a hostile array of empty blocks cannot hold the pass.
-                if (--ctx.block_records_left <= 0 || stop_requested(ctx)) return;
+                ctx.block_records_left -= BLOCK_WORK_COPY_UNITS;
+                if (ctx.block_records_left <= 0 || stop_requested(ctx)) return;
                 const double ox = double(column) * insert.column_spacing, oy = double(row) * insert.row_spacing;
                 copy.x = float(insert.x + ox * c - oy * s);
                 copy.y = float(insert.y + ox * s + oy * c);
             }
             ctx.entity_style = StyleRecord{};
-            draw_block_under(ctx, copy, parent ? compose(*parent, copy, base) : InsertTransform(copy, base), pass_kind);
+            const InsertTransform tf = parent ? compose(*parent, copy, base) : InsertTransform(copy, base);
+            if (!draw_block_under(ctx, name, tf, pass_kind)) return;
         }
     }
 }

@@ -47,6 +47,9 @@ constexpr std::size_t BLOCK_WORK_CHARACTERS = 1;
 // boundary point: each is a line clipped, or an edge sorted and crossed, even where nothing
 // shows, and one hatch holds up to 20 000 pieces and 100 000 points.
 constexpr std::int64_t BLOCK_WORK_FILL_UNITS = 3;
+// Each copy of an array insert after the first: its map is worked out and its block looked up
+// even where the block draws nothing.
+constexpr std::int64_t BLOCK_WORK_COPY_UNITS = 4;
 
 // Block files as read within one pass. Inserts of the same few blocks are many (a drawing
 // inserts its door block at every door), and opening, reading and closing the file for each

@@ -431,12 +431,32 @@ TEST(DrawInsert, HugeArraysStopAtThePassBudget) {
         ins.columns = ins.rows = 32767;
         ins.column_spacing = ins.row_spacing = 1;
         draw_insert(f.ctx, ins, BATCH_VIEW);
-        EXPECT_LE(f.ctx.block_records_left, 0);
         EXPECT_LT(f.recorder.only(Op::Pixel).size(), 5000u);
         if (std::string_view(name) == "DOT") {
+            EXPECT_LE(f.ctx.block_records_left, 0);
             EXPECT_GT(f.recorder.only(Op::Pixel).size(), 100u);
+        } else {
+            // A block that is missing draws nothing in any copy: the array ends at its first.
+            EXPECT_EQ(f.ctx.block_records_left, 5000);
+            EXPECT_TRUE(f.recorder.only(Op::Pixel).empty());
         }
     }
+    // A block holding a huge array of itself: no copy of that array can be drawn, so it costs
+    // nothing (each copy's map and name used to be worked out, 30 s a pass for 3 KB of records).
+    RecordBytes self;
+    InsertRecord array;
+    set_field(array.block_name, "SELF");
+    array.columns = array.rows = 32767;
+    array.column_spacing = array.row_spacing = 1;
+    self.point(0, 0).add(RecordKind::Insert, array, kInsertRecordSize).end_block();
+    write_file("SELF.blx", self.bytes);
+    RenderFixture f;
+    f.ctx.block_records_left = 5000;
+    InsertRecord ins;
+    set_field(ins.block_name, "SELF");
+    draw_insert(f.ctx, ins, BATCH_VIEW);
+    EXPECT_EQ(f.recorder.only(Op::Pixel).size(), 1u);
+    EXPECT_GT(f.ctx.block_records_left, 4990);
 }
 
 TEST(DrawInsert, ABlockFileWithoutEndStopsAtTheBudget) {
