@@ -414,8 +414,9 @@ TEST(Wipeouts, HideWhatWasDrawnBeforeThemWhenFillIsOn) {
         EXPECT_EQ(pixel_of(d, 55, 50), c.under) << c.label;
         EXPECT_EQ(pixel_of(d, 20, 50), 15) << c.label << ": the earlier line outside the frame";
         EXPECT_EQ(pixel_of(d, 50, 45), 15) << c.label << ": the later line";
-        if (std::string_view(c.layer) == "0")
+        if (std::string_view(c.layer) == "0") {
             EXPECT_EQ(pixel_of(d, 40, 45), 15) << c.label << ": the frame";
+        }
     }
 }
 

@@ -392,7 +392,9 @@ TEST(Album, ALinkInTheCapturesPlaceIsReplacedNotFollowed) {
         EXPECT_FALSE(fs::is_symlink(b.album("sshot000.pcx")));
         expect_snapshot_of(b.album("sshot000.pcx"), b, 200, 200);
         EXPECT_EQ(fs::exists(target), !dangling);
-        if (!dangling) EXPECT_EQ(fs::file_size(target), std::string("the user's own text").size());
+        if (!dangling) {
+            EXPECT_EQ(fs::file_size(target), std::string("the user's own text").size());
+        }
     }
 }
 
