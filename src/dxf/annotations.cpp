@@ -290,14 +290,7 @@ void read_leader(DxfReader& r, RecordWriter& out) {
     // A spline leader runs smoothly through its vertices; its arrowhead lies along the
     // curve's first chord.
     const std::vector<Point2> path = spline && points.size() > 2 ? fit_points_curve(points, false) : points;
-    PolylineChain chain(out, layer, 0);
-    for (const Point2& p : path) {
-        VertexRecord v;
-        v.x = to_single(p.x);
-        v.y = to_single(p.y);
-        chain.add(v);
-    }
-    chain.finish();
+    write_point_chain(out, layer, path);
     if (arrow)
         write_arrowhead(out, layer, path[0], path[1], r.annotation.arrow_size * r.annotation.overall());
 }
@@ -390,18 +383,9 @@ void read_multileader(DxfReader& r, RecordWriter& out) {
         for (const std::vector<Point2>& points : l.lines) {
             if (points.empty()) continue;
             // Each line runs from its arrowhead through its points to the leader's last point.
-            PolylineChain chain(out, layer, 0);
-            for (const Point2& p : points) {
-                VertexRecord v;
-                v.x = to_single(p.x);
-                v.y = to_single(p.y);
-                chain.add(v);
-            }
-            VertexRecord end;
-            end.x = to_single(l.last.x);
-            end.y = to_single(l.last.y);
-            chain.add(end);
-            chain.finish();
+            std::vector<Point2> line = points;
+            line.push_back(l.last);
+            write_point_chain(out, layer, line);
             write_arrowhead(out, layer, points[0], points.size() > 1 ? points[1] : l.last, arrow);
         }
         if (l.dogleg_length > 0 && !l.lines.empty())

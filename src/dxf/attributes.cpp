@@ -43,11 +43,9 @@ void read_attribute(DxfReader& r, RecordWriter& out, bool definition) {
     std::string text = definition ? tag : value;
     substitute_control_codes(text);
     set_field(rec.text, text);
-    // Aligned and fitted texts (3, 5) run from the start point; the others stand by their
-    // alignment point when the file gives one.
+    // Justified texts stand by their alignment point when the file gives one.
     Point2 start{x, y};
-    const bool by_alignment = (horizontal != 0 && horizontal != 3 && horizontal != 5) || vertical != 0;
-    if (by_alignment && align_point)
+    if (align_point && stands_by_alignment_point(horizontal, vertical))
         start = aligned_text_start({ax, ay}, field_string(rec.text).size(), height, rotation, horizontal, vertical);
     rec.x = to_single(start.x);
     rec.y = to_single(start.y);

@@ -3,6 +3,7 @@
 // the conversion through dxf/conversion.h.
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -108,6 +109,7 @@ private:
 struct Point2 {
     double x = 0, y = 0;
 };
+inline bool finite(Point2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // A polyline given vertex by vertex, each with the bulge (group 42) of the segment it starts,
 // written through a PolylineChain. A segment with a bulge is an arc: it becomes the chords a

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dxf/dxf_reader.h"
+#include "dxf/entity_writers.h"
 #include "dxf/value_groups.h"
 
 namespace zelk {
@@ -10,20 +11,6 @@ namespace {
 
 constexpr double PI = 3.1415927;  // the renderer's value, so an ellipse meets the circle's chords
 constexpr double TWO_PI = 2 * 3.14159265358979323846;
-
-// A curve's points as one polyline of the entity's layer.
-void write_points(RecordWriter& out, const char (&layer)[32], const std::vector<Point2>& points) {
-    PolylineChain chain(out, layer, 0);
-    for (const Point2& p : points) {
-        VertexRecord v;
-        v.x = to_single(p.x);
-        v.y = to_single(p.y);
-        chain.add(v);
-    }
-    chain.finish();
-}
-
-bool finite(Point2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 }  // namespace
 
@@ -187,7 +174,7 @@ void read_ellipse(DxfReader& r, RecordWriter& out) {
             default: break;
         }
     });
-    write_points(out, layer, ellipse_points(centre, major, ratio, start, end, extrusion_z < 0));
+    write_point_chain(out, layer, ellipse_points(centre, major, ratio, start, end, extrusion_z < 0));
 }
 
 void read_spline(DxfReader& r, RecordWriter& out) {
@@ -231,7 +218,7 @@ void read_spline(DxfReader& r, RecordWriter& out) {
     std::vector<Point2> points = controls.list.size() >= 2 ? spline_points(degree, knots, controls.list, weights)
                                                            : fit_points_curve(fits.list, (flags & 1) != 0);
     points.erase(std::remove_if(points.begin(), points.end(), [](Point2 p) { return !finite(p); }), points.end());
-    write_points(out, layer, points);
+    write_point_chain(out, layer, points);
 }
 
 }  // namespace zelk

@@ -6,19 +6,12 @@
 #include <optional>
 
 #include "dxf/dxf_reader.h"
+#include "dxf/entity_writers.h"
 #include "dxf/numbers.h"
 #include "core/program_exit.h"
 
 namespace zelk {
 namespace {
-
-template <typename Record, std::size_t Size>
-void write_record(RecordWriter& out, RecordKind kind, const Record& record) {
-    std::array<std::uint8_t, Size> body;  // encode fills every byte
-    encode(record, body.data());
-    out.write_kind(kind);
-    out.write(body.data(), body.size());
-}
 
 // Group code and value in pairs until the group code "0": store(code) looks at the value
 // in the current token. A cut-off entity is written with what it had.

@@ -6,8 +6,6 @@
 namespace zelk {
 namespace {
 
-bool finite(Point2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 Corner3 corner(Point2 p) { return {to_single(p.x), to_single(p.y), 0.0f}; }
 
 }  // namespace
@@ -33,6 +31,25 @@ void write_triangle_record(RecordWriter& out, const char (&layer)[32], Point2 a,
     rec.corners[2] = rec.corners[3] = corner(c);
     std::copy(std::begin(layer), std::end(layer), rec.layer);
     write_record<SolidRecord, kSolidRecordSize>(out, RecordKind::Solid, rec);
+}
+
+void write_point_chain(RecordWriter& out, const char (&layer)[32], const std::vector<Point2>& points,
+                       std::int16_t flags) {
+    PolylineChain chain(out, layer, flags);
+    for (const Point2& p : points) {
+        VertexRecord v;
+        v.x = to_single(p.x);
+        v.y = to_single(p.y);
+        chain.add(v);
+    }
+    chain.finish();
+}
+
+void write_fill_record(RecordWriter& out, const FillHeader& header, const FillPayload& payload) {
+    std::vector<std::uint8_t> bytes;
+    encode_fill(header, payload, bytes);
+    out.write_kind(RecordKind::Fill);
+    out.write(bytes.data(), bytes.size());
 }
 
 void write_text_record(RecordWriter& out, const TextRecord& rec) {

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "dxf/dxf_reader.h"
+#include "dxf/entity_writers.h"
 #include "dxf/value_groups.h"
 
 namespace zelk {
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-
-bool finite(Point2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // The same point but for the rounding of the curves' sines and cosines.
 bool same_point(Point2 a, Point2 b) {
@@ -548,10 +547,7 @@ void read_hatch(DxfReader& r, RecordWriter& out) {
             payload.lines.push_back(to_single(sx * p.x));
             payload.lines.push_back(to_single(p.y));
         }
-    std::vector<std::uint8_t> bytes;
-    encode_fill(header, payload, bytes);
-    out.write_kind(RecordKind::Fill);
-    out.write(bytes.data(), bytes.size());
+    write_fill_record(out, header, payload);
 }
 
 }  // namespace zelk

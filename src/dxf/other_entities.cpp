@@ -21,14 +21,7 @@ void set_axis(Point2& p, int code, std::string_view v) { (code % 100 < 20 ? p.x 
 
 void write_closed_outline(RecordWriter& out, const char (&layer)[32], const std::vector<Point2>& points) {
     if (points.size() < 2) return;
-    PolylineChain chain(out, layer, static_cast<std::int16_t>(points.size() > 2 ? 1 : 0));
-    for (const Point2& p : points) {
-        VertexRecord v;
-        v.x = to_single(p.x);
-        v.y = to_single(p.y);
-        chain.add(v);
-    }
-    chain.finish();
+    write_point_chain(out, layer, points, static_cast<std::int16_t>(points.size() > 2 ? 1 : 0));
 }
 
 // A Fill record that paints the area of the closed ring `points` in the background colour.
@@ -43,10 +36,7 @@ void write_mask(RecordWriter& out, const char (&layer)[32], const std::vector<Po
         payload.points.push_back(to_single(p.x));
         payload.points.push_back(to_single(p.y));
     }
-    std::vector<std::uint8_t> bytes;
-    encode_fill(header, payload, bytes);
-    out.write_kind(RecordKind::Fill);
-    out.write(bytes.data(), bytes.size());
+    write_fill_record(out, header, payload);
 }
 
 }  // namespace

@@ -137,10 +137,9 @@ void read_text(DxfReader& r, RecordWriter& out) {
     // start point a writer puts in 10/20 was measured with its own font, narrower than ours,
     // and some writers put the alignment point there. Aligned and fitted texts (3, 5) and
     // left-aligned ones on the base line run from the start point as ever.
-    const int horizontal = rec.justification;
-    if (align_point && ((horizontal != 0 && horizontal != 3 && horizontal != 5) || vertical != 0)) {
+    if (align_point && stands_by_alignment_point(rec.justification, vertical)) {
         const Point2 start = aligned_text_start({ax, ay}, field_string(rec.text).size(), rec.height,
-                                                rec.rotation, horizontal, vertical);
+                                                rec.rotation, rec.justification, vertical);
         rec.x = to_single(start.x);
         rec.y = to_single(start.y);
     }

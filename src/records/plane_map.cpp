@@ -23,7 +23,10 @@ PlaneMap then(const PlaneMap& a, const PlaneMap& b) {
 
 PlaneMap insert_map(const InsertRecord& r, double base_x, double base_y) {
     const double theta = r.rotation / 180.0 * PI;
-    const double c = std::cos(theta), s = std::sin(theta);
+    return insert_map(r, std::cos(theta), std::sin(theta), base_x, base_y);
+}
+
+PlaneMap insert_map(const InsertRecord& r, double c, double s, double base_x, double base_y) {
     PlaneMap m;
     m.xx = r.x_scale * c;
     m.xy = -r.y_scale * s;

@@ -36,6 +36,8 @@ PlaneMap then(const PlaneMap& inner, const PlaneMap& outer);
 // renderer's value of pi), moved to its insertion point; `base_x`, `base_y`, the block's base
 // point, are taken off first.
 PlaneMap insert_map(const InsertRecord& insert, double base_x = 0, double base_y = 0);
+// The same from the cosine `c` and sine `s` of the rotation, for a caller that has them.
+PlaneMap insert_map(const InsertRecord& insert, double c, double s, double base_x, double base_y);
 
 // The plan view of an entity's own plane by DXF's arbitrary-axis rule for its extrusion
 // (nx, ny, nz): the point (x, y) of the plane at height z along the extrusion lands at

@@ -29,13 +29,7 @@ struct InsertTransform {
         c = std::cos(theta);
         s = std::sin(theta);
         round = ins.x_scale == ins.y_scale;
-        // insert_map's matrix, from the cosine and sine already here.
-        map.xx = ins.x_scale * c;
-        map.xy = -ins.y_scale * s;
-        map.yx = ins.x_scale * s;
-        map.yy = ins.y_scale * c;
-        map.dx = ins.x - (map.xx * base_x + map.xy * base_y);
-        map.dy = ins.y - (map.yx * base_x + map.yy * base_y);
+        map = insert_map(ins, c, s, base_x, base_y);
     }
     // A map that is no insert's own formula.
     InsertTransform(const InsertRecord& ins, const PlaneMap& m) : insert(ins), simple(false), round(false), map(m) {}

@@ -20,21 +20,15 @@
 #include <vector>
 
 #include "support/png_reader.h"
-#include "support/shell_quote.h"
+#include "support/shell.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using zelk::test::TempDir;
+using zelk::test::file_text;
 using zelk::test::quoted;
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 bool have_tool(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -49,7 +43,7 @@ Result shell(const std::string& command) {
     TempDir out;
     const fs::path file = out.path / "output";
     const int raw = std::system((command + " > " + quoted(file.string()) + " 2>&1").c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(file)};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, file_text(file)};
 }
 
 // Runs argv without a shell, as a file manager does, in `dir`, with `env` added.
@@ -74,7 +68,7 @@ int spawn(const std::vector<std::string>& argv, const fs::path& dir, const std::
 // "Key=value" lines of a desktop-style file, in its one group.
 std::map<std::string, std::string> keys_of(const fs::path& file) {
     std::map<std::string, std::string> keys;
-    std::istringstream in(read_file(file));
+    std::istringstream in(file_text(file));
     for (std::string line; std::getline(in, line);) {
         const auto eq = line.find('=');
         if (eq != std::string::npos && line[0] != '#' && line[0] != '[') keys[line.substr(0, eq)] = line.substr(eq + 1);
@@ -98,7 +92,7 @@ std::vector<std::string> expand_exec(const std::string& exec, const std::map<std
 
 // Width and height from a PNG's header; false when the file is no PNG.
 bool png_size(const fs::path& file, int& width, int& height) {
-    const std::string s = read_file(file);
+    const std::string s = file_text(file);
     if (s.size() < 24 || s.compare(1, 3, "PNG") != 0 || s.compare(12, 4, "IHDR") != 0) return false;
     auto be32 = [&](std::size_t at) {
         return (static_cast<unsigned char>(s[at]) << 24) | (static_cast<unsigned char>(s[at + 1]) << 16) |

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/shell_quote.h"
+#include "support/shell.h"
 #include "support/temp_dir.h"
 
 namespace zelk {

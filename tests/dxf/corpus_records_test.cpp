@@ -12,6 +12,7 @@
 
 #include "support/dxf_fixtures.h"
 #include "support/corpus.h"
+#include "support/temp_dir.h"
 
 namespace zelk {
 namespace {
@@ -42,13 +43,11 @@ void hash_string(std::uint64_t& h, std::string_view s) {
 }
 
 std::uint64_t records_hash(const fs::path& dxf) {
-    std::ifstream in(dxf, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
+    const std::string text = file_text(dxf);
     TempDir dir;
     DisplayFlags quiet;
     quiet.bits = DISPLAY_QUIET;
-    const Converted c = convert_text(ss.str(), dir, quiet);
+    const Converted c = convert_text(text, dir, quiet);
     std::uint64_t h = 0xcbf29ce484222325ull;
     hash_string(h, "exit " + std::to_string(c.exit_code) + "\n");
     hash_bytes(h, c.records.data(), c.records.size());

@@ -12,6 +12,7 @@
 #include "support/dxf_fixtures.h"
 #include "mini_json.h"
 #include "support/corpus.h"
+#include "support/temp_dir.h"
 
 namespace zelk {
 namespace {
@@ -37,13 +38,6 @@ std::map<std::string, int> count_kinds(const std::vector<Record>& records) {
     return counts;
 }
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // The differences between our reading of one drawing and the library's, as "what: ours vs theirs".
 std::map<std::string, std::string> differences(const fs::path& dxf, const Json& j, std::string& failure) {
     std::map<std::string, std::string> diff;
@@ -53,7 +47,7 @@ std::map<std::string, std::string> differences(const fs::path& dxf, const Json& 
     TempDir dir;
     DisplayFlags quiet;
     quiet.bits = DISPLAY_QUIET;
-    const std::string text = read_file(dxf);
+    const std::string text = file_text(dxf);
     const Converted c = convert_text(text, dir, quiet);
     if (c.exit_code != -1) {
         diff["exit"] = std::to_string(c.exit_code);
@@ -124,7 +118,7 @@ TEST(Corpus, EveryDrawingConvertsAndCountsAgree) {
         const std::string name = p.filename().string();
         SCOPED_TRACE(name);
         Json j;
-        const std::string json_text = read_file(p.string() + ".json");
+        const std::string json_text = file_text(p.string() + ".json");
         ASSERT_TRUE(JsonParser(json_text).parse(j)) << "cannot read " << name << ".json";
         const Json& reading = j.has("error") ? j["fallback"] : j;
         std::string failure;

@@ -6,23 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "support/dxf_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace zelk {
 namespace {
 
 using namespace zelk::test;
 namespace fs = std::filesystem;
-
-std::string file_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // A group 0 SECTION on its own line, as a file that has any section starts one.
 bool holds_a_section(const std::string& text) {

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "support/shell_quote.h"
+#include "support/shell.h"
 
 namespace zelk::test {
 

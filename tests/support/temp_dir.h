@@ -15,6 +15,12 @@
 
 namespace zelk::test {
 
+// A file's contents; empty when it is missing.
+inline std::string file_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 struct TempDir {
     static constexpr struct Enter {
     } enter{};
@@ -50,10 +56,7 @@ struct TempDir {
         return file(name);
     }
     // A file's contents; empty when it is missing.
-    std::string read(const std::string& name) const {
-        std::ifstream in(path / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string read(const std::string& name) const { return file_text(path / name); }
     std::vector<std::uint8_t> bytes(const std::string& name) const {
         const std::string s = read(name);
         return std::vector<std::uint8_t>(s.begin(), s.end());

@@ -13,6 +13,7 @@
 
 #include "support/png_reader.h"
 #include "support/private_x_server.h"
+#include "support/shell.h"
 #include "support/temp_dir.h"
 
 namespace zelk {
@@ -21,18 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::find_program;
+using test::output_of;
 using test::PrivateXServer;
 using test::TempDir;
-
-std::string output_of(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
-}
 
 std::string demo_command(const fs::path& pictures) {
     return "bash '" ZELK_DEMO_SCRIPT "' '" ZELK_BUILD_DIR "' '" + pictures.string() + "'";

@@ -11,6 +11,7 @@
 #include "devices/display.h"
 #include "support/png_reader.h"
 #include "support/private_x_server.h"
+#include "support/shell.h"
 #include "support/temp_dir.h"
 
 using zelk::test::TempDir;
@@ -21,17 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::find_program;
+using test::output_of;
 using test::PrivateXServer;
-
-std::string output_of(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
-}
 
 int rgb_of_index(int index) {
     const Display d;
