@@ -8,12 +8,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { dropFile, launchChromium, serve } from '../../tests/web/browser.mjs';
+import { dropFile, launchChromium, option, serve } from '../../tests/web/browser.mjs';
 
-function option(name, fallback) {
-  const i = process.argv.indexOf(name);
-  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
 const pageDir = path.resolve(option('--page', 'build-web'));
 const zelk = path.resolve(option('--zelk', 'build/zelk'));
 const drawing = path.resolve(option('--drawing', 'samples/house.dxf'));

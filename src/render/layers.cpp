@@ -93,7 +93,7 @@ bool insert_block_style(RenderContext& ctx, std::int16_t& colour, std::uint16_t&
     if (!on_zero) set_field(ctx.block_layer, named);
     const std::string_view layer = on_zero && ctx.block_layer[0] ? field_string(ctx.block_layer) : named;
     const LayerEntry& row = layer_row(ctx, layer, hidden);
-    if (hidden && row.frozen && !ctx.flags.entities_only && field_is(row.name, layer)) return false;
+    if (hidden && row.frozen && field_is(row.name, layer)) return false;
     style_on_row(ctx, ctx.entity_style, row, colour, mask);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "core/program_exit.h"
 #include "devices/display.h"
 #include "devices/mouse.h"
+#include "recording_canvas.h"
 #include "render/render_context.h"
 #include "render/view_setup.h"
 #include "text/text.h"
@@ -72,15 +73,9 @@ TEST(FittedWindow, AFitPastTheFloatRangeKeepsToItsEnds) {
     }
 }
 
-struct ViewFixture {
-    Display display;
-    MouseDriver mouse;
-    TextState text;
-    DrawingTables tables;
-    DrawingInfo info;
-    DisplayFlags flags;
-    ViewState view;
-    RenderContext ctx{display, mouse, text, tables, info, flags, view};
+// The pass's fixture drawing onto the display itself, as the view set-up does.
+struct ViewFixture : test::RenderFixture {
+    ViewFixture() { ctx.canvas = &ctx.display_canvas; }
 };
 
 TEST(SetupBatchView, FillsTheWholeScreenWithTheBackground) {

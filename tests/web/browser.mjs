@@ -1,10 +1,16 @@
-// What the browser test and the page's benchmark share: a static server of the page's folder
+// What the browser test and the page's benchmark share: their options, a static server of the page's folder
 // on a loopback port, the system's Chromium started headless, and a file dropped on the page.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 
 import puppeteer from 'puppeteer-core';
+
+// The value after the command-line option `name`, or `fallback` when it is not given.
+export function option(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+}
 
 // A static server of the page's folder on a loopback port, counting the requests it answers.
 export function serve(dir) {

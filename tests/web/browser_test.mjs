@@ -14,16 +14,12 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import { dropFile, launchChromium, serve } from './browser.mjs';
+import { dropFile, launchChromium, option, serve } from './browser.mjs';
 
 const WIDTH = 640, HEIGHT = 480;
 // The photo's two corners, in screen pixels.
 const PHOTO = [100, 100, 300, 250];
 
-function option(name, fallback) {
-  const i = process.argv.indexOf(name);
-  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
 const pageDir = path.resolve(option('--page', 'build-web'));
 const zelk = path.resolve(option('--zelk', 'build/zelk'));
 const sample = path.resolve(option('--sample', 'samples/house.dxf'));
